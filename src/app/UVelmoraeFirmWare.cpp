@@ -1,0 +1,233 @@
+#include "app/UVelmoraeFirmWare.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/UAbout.h"
+#include "app/look_qt.h"
+#include "app/settings.h"
+#include "app/startup.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kStartInterval = 60000;           // first version check one minute after start
+constexpr int kRepeatInterval = 2 * 3600 * 1000;  // then every two hours
+
+QFrame* makeShape(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* shape = new QFrame(parent);
+    shape->setObjectName(QString::fromLatin1(name));
+    shape->setGeometry(geometry);
+    shape->setStyleSheet(QStringLiteral("QFrame { border: 1px solid silver; background: transparent; }"));
+    return shape;
+}
+
+}  // namespace
+
+QString homePageUrl(const Workspace& workspace) {
+    return QStringLiteral("http://%1/HOME/default.asp?frompg=%2")
+        .arg(QStringLiteral(VELMORA_WEB_HOST), QString::fromStdString(workspace.SoftwareCode));
+}
+
+TFVelmoraeFirmWare::TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages)
+    : context_{workspace_, texts_, messages} {
+    setObjectName(QStringLiteral("TFVelmoraeFirmWare"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    applyWindowLook(this);
+    createControls();
+    layOut();
+    startUp(programDir);
+}
+
+TFVelmoraeFirmWare::~TFVelmoraeFirmWare() = default;
+
+void TFVelmoraeFirmWare::createControls() {
+    L_SW_Code = makeSoftwareCodeLabel(this, 16, 8);
+    L_SW_Desc = makeGreyBoldLabel(this, "L_SW_Desc", 16, 42);
+    L_Begin = makeGreyBoldLabel(this, "L_Begin", 16, 84);
+    Shape2 = makeShape(this, "Shape2", QRect(80, 70, 348, 36));
+    L_Name_Conf = makeLabel(this, "L_Name_Conf", 87, 75);
+    L_Name_Conf_L2 = makeLabel(this, "L_Name_Conf_L2", 87, 88);
+
+    LL_Update = makeLabel(this, "LL_Update", 208, 19);
+    LL_Update->setFixedSize(294, 17);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+
+    Btn_Info = makeIconButton(this, "Btn_Info", ButtonPicture::Info, QRect(516, 8, 50, 50));
+    Btn_Opz = makeIconButton(this, "Btn_Opz", ButtonPicture::Options, QRect(574, 8, 50, 50));
+    Btn_Close = makeIconButton(this, "Btn_Close", ButtonPicture::Close, QRect(632, 8, 50, 50));
+
+    L_Step_1 = makeGreyBoldLabel(this, "L_Step_1", 16, 128);
+    Btn_New = makeButton(this, "Btn_New", ButtonPicture::New, QRect(80, 112, 170, 36));
+    Btn_Open = makeButton(this, "Btn_Open", ButtonPicture::Open, QRect(258, 112, 170, 36));
+    L_Step_2 = makeGreyBoldLabel(this, "L_Step_2", 16, 172);
+    Btn_Prm_Gen = makeButton(this, "Btn_Prm_Gen", ButtonPicture::Settings, QRect(80, 156, 170, 36));
+    L_Step_3 = makeGreyBoldLabel(this, "L_Step_3", 16, 216);
+    Btn_CAN_Rec_Frame = makeButton(this, "Btn_CAN_Rec_Frame", ButtonPicture::Receive, QRect(80, 200, 170, 36));
+    Btn_CAN_Rec_Info = makeButton(this, "Btn_CAN_Rec_Info", ButtonPicture::Receive, QRect(258, 200, 170, 36));
+    L_Step_4 = makeGreyBoldLabel(this, "L_Step_4", 16, 260);
+    Btn_CAN_Send_Frame = makeButton(this, "Btn_CAN_Send_Frame", ButtonPicture::Send, QRect(80, 244, 170, 36));
+    Btn_CAN_Send_Info = makeButton(this, "Btn_CAN_Send_Info", ButtonPicture::Send, QRect(258, 244, 170, 36));
+    L_Step_5 = makeGreyBoldLabel(this, "L_Step_5", 16, 304);
+    Btn_CreateBin = makeButton(this, "Btn_CreateBin", ButtonPicture::Update, QRect(80, 288, 170, 36));
+
+    L_Zandrik = makeGreyBoldLabel(this, "L_Zandrik", 565, 304);
+    L_Zandrik->setCursor(Qt::PointingHandCursor);
+    L_Zandrik->setTextFormat(Qt::RichText);
+    setLabelText(L_Zandrik,
+                 QStringLiteral("<a href=\"home\" style=\"color:#808080; text-decoration:none\">%1</a>")
+                     .arg(QStringLiteral(VELMORA_WEB_HOST)));
+    connect(L_Zandrik, &QLabel::linkActivated, this, [this] { openHomePage(); });
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setStyleSheet(QStringLiteral("QFrame { background: silver; border: none; }"));
+
+    for (QPushButton* button : {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame,
+                                Btn_CAN_Rec_Info, Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin}) {
+        connect(button, &QPushButton::clicked, this, &TFVelmoraeFirmWare::Btn_Click);
+    }
+
+    timerUpdate_ = new QTimer(this);
+    timerUpdate_->setObjectName(QStringLiteral("Timer_Update"));
+    timerUpdate_->setInterval(kStartInterval);
+    connect(timerUpdate_, &QTimer::timeout, this, &TFVelmoraeFirmWare::Timer_UpdateTimer);
+}
+
+void TFVelmoraeFirmWare::layOut() {
+    Btn_CreateBin->move(Btn_CreateBin->x(), 288);
+    Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
+    setFixedSize(694, Btn_CreateBin->y() + 152);
+}
+
+void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
+    const std::vector<std::string> problems = startUpWorkspace(workspace_, texts_, programDir);
+    applyTimerSetting();
+    setWindowTitle(QString::fromStdString(workspace_.AppTitle));
+    setLabelText(L_SW_Code, QString::fromStdString(workspace_.SoftwareCode));
+    setLabelText(L_SW_Desc, QString::fromStdString(workspace_.ProductDescription));
+    Set_Lang();
+    // Told once the window can be seen, so that the box has a parent on screen.
+    for (const std::string& problem : problems) {
+        QTimer::singleShot(0, this, [this, problem] { context_.messages.error(QString::fromStdString(problem)); });
+    }
+}
+
+void TFVelmoraeFirmWare::createDialogs() {
+    about_ = new TFAbout(context_, this);
+}
+
+void TFVelmoraeFirmWare::applyTimerSetting() {
+    if (workspace_.versionCheckEnabled())
+        timerUpdate_->start();
+    else
+        timerUpdate_->stop();
+}
+
+void TFVelmoraeFirmWare::updateConfigurationLabels() {
+    if (workspace_.isProjectOpen()) {
+        setLabelText(L_Name_Conf, context_.text(11));
+        setLabelText(L_Name_Conf_L2, QString::fromStdString(workspace_.ProjectName));
+    } else {
+        setLabelText(L_Name_Conf, context_.text(9));
+        setLabelText(L_Name_Conf_L2, context_.text(10));
+    }
+}
+
+void TFVelmoraeFirmWare::Set_Lang() {
+    setLabelText(L_Begin, context_.text(0));
+    setLabelText(L_Step_1, context_.text(1));
+    setLabelText(L_Step_2, context_.text(2));
+    setLabelText(L_Step_3, context_.text(3));
+    setLabelText(L_Step_4, context_.text(4));
+    setLabelText(L_Step_5, context_.text(5));
+    updateConfigurationLabels();
+    Btn_Info->setToolTip(context_.text(12));
+    Btn_Opz->setToolTip(context_.text(13));
+    Btn_Close->setToolTip(context_.text(14));
+    Btn_New->setText(context_.text(15));
+    Btn_New->setToolTip(context_.text(30));
+    Btn_Open->setText(context_.text(16));
+    Btn_Open->setToolTip(context_.text(31));
+    Btn_CreateBin->setText(context_.text(17));
+    Btn_CreateBin->setToolTip(context_.text(33));
+    Btn_Prm_Gen->setText(context_.text(20));
+    Btn_Prm_Gen->setToolTip(context_.text(32));
+    Btn_CAN_Rec_Frame->setText(context_.text(48));
+    Btn_CAN_Rec_Frame->setToolTip(context_.text(52));
+    Btn_CAN_Rec_Info->setText(context_.text(49));
+    Btn_CAN_Rec_Info->setToolTip(context_.text(53));
+    Btn_CAN_Send_Frame->setText(context_.text(50));
+    Btn_CAN_Send_Frame->setToolTip(context_.text(54));
+    Btn_CAN_Send_Info->setText(context_.text(51));
+    Btn_CAN_Send_Info->setToolTip(context_.text(55));
+}
+
+void TFVelmoraeFirmWare::Change_Language() {
+    Set_Lang();
+}
+
+void TFVelmoraeFirmWare::Btn_Click() {
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button) return;
+    runGuarded(context_.messages, [&] {
+        if (button == Btn_New) {
+            Create_New_Project();
+        } else if (button == Btn_Open) {
+            Open_Project();
+        } else if (button == Btn_Close) {
+            close();
+        } else if (button == Btn_Info) {
+            about_->exec();
+        } else if (button == Btn_Opz) {
+            showOptions();
+        } else if (!workspace_.isProjectOpen()) {
+            context_.messages.error(context_.text(kTextProjectNotValid));
+        } else {
+            showStepDialog(button);
+        }
+    });
+}
+
+void TFVelmoraeFirmWare::Create_New_Project() {}
+
+void TFVelmoraeFirmWare::Open_Project() {}
+
+void TFVelmoraeFirmWare::showOptions() {}
+
+void TFVelmoraeFirmWare::showStepDialog(QPushButton* /*button*/) {}
+
+void TFVelmoraeFirmWare::Timer_UpdateTimer() {
+    timerUpdate_->stop();
+    timerUpdate_->setInterval(kRepeatInterval);
+    timerUpdate_->start();
+}
+
+bool TFVelmoraeFirmWare::Save_Setting() {
+    try {
+        velmora::Save_Setting(workspace_);
+        return true;
+    } catch (const std::exception& error) {
+        context_.messages.error(context_.text(kTextSettingsNotSaved) + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void TFVelmoraeFirmWare::closeEvent(QCloseEvent* event) {
+    // The settings are saved on every close; a failure is told but never keeps the
+    // program from ending.
+    Save_Setting();
+    event->accept();
+}
+
+void TFVelmoraeFirmWare::openHomePage() { QDesktopServices::openUrl(QUrl(homePageUrl(workspace_))); }
+
+}  // namespace velmora

@@ -1,0 +1,102 @@
+#pragma once
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_context_qt.h"
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+namespace velmora {
+
+class TFAbout;
+
+// The main window: the software's identity, the active configuration and the five
+// steps of the work. Creating it runs the start-up (folders, settings, language).
+class TFVelmoraeFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    // `programDir` is the executable's folder; `messages` is the service every
+    // window uses (tests inject a recorder).
+    TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages);
+    ~TFVelmoraeFirmWare() override;
+
+    // Creates every dialog once, in the program's fixed order; they live as long as
+    // the main window.
+    void createDialogs();
+
+    Workspace& workspace() { return workspace_; }
+    TextTable& texts() { return texts_; }
+    AppContext& context() { return context_; }
+    QTimer* timerUpdate() const { return timerUpdate_; }
+    TFAbout* about() const { return about_; }
+
+    void Set_Lang();
+    // Re-applies the texts of every window after the table was reloaded.
+    void Change_Language();
+    void Set_Files() { workspace_.Set_Files(); }
+    // Writes Velmora.xml; tells the user when it cannot.
+    bool Save_Setting();
+    // Enables the version-check timer exactly when both internet flags are set.
+    void applyTimerSetting();
+
+public slots:
+    void Btn_Click();
+    void Timer_UpdateTimer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void layOut();
+    void startUp(const std::filesystem::path& programDir);
+    void Create_New_Project();
+    void Open_Project();
+    void showOptions();
+    void updateConfigurationLabels();
+    void showStepDialog(QPushButton* button);
+    void openHomePage();
+
+    Workspace workspace_;
+    TextTable texts_;
+    AppContext context_;
+
+    QLabel* L_SW_Code = nullptr;
+    QLabel* L_SW_Desc = nullptr;
+    QLabel* L_Begin = nullptr;
+    QFrame* Shape2 = nullptr;
+    QLabel* L_Name_Conf = nullptr;
+    QLabel* L_Name_Conf_L2 = nullptr;
+    QLabel* LL_Update = nullptr;
+    QPushButton* Btn_Info = nullptr;
+    QPushButton* Btn_Opz = nullptr;
+    QPushButton* Btn_Close = nullptr;
+    QLabel* L_Step_1 = nullptr;
+    QLabel* L_Step_2 = nullptr;
+    QLabel* L_Step_3 = nullptr;
+    QLabel* L_Step_4 = nullptr;
+    QLabel* L_Step_5 = nullptr;
+    QPushButton* Btn_New = nullptr;
+    QPushButton* Btn_Open = nullptr;
+    QPushButton* Btn_Prm_Gen = nullptr;
+    QPushButton* Btn_CAN_Rec_Frame = nullptr;
+    QPushButton* Btn_CAN_Rec_Info = nullptr;
+    QPushButton* Btn_CAN_Send_Frame = nullptr;
+    QPushButton* Btn_CAN_Send_Info = nullptr;
+    QPushButton* Btn_CreateBin = nullptr;
+    QLabel* L_Zandrik = nullptr;
+    QFrame* Shape1 = nullptr;
+    QTimer* timerUpdate_ = nullptr;
+
+    // Dialogs, created once by createDialogs().
+    TFAbout* about_ = nullptr;
+};
+
+// The maker's home page, as opened by the address label and the about dialog.
+QString homePageUrl(const Workspace& workspace);
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// A file that cannot be read, parsed or written. The text names the file and the
+// problem, ready to be shown to the user as it is.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Largest file any reader of the system accepts; larger ones are refused with an
+// error instead of exhausting memory.
+inline constexpr std::size_t kMaxInputFileBytes = 64u * 1024u * 1024u;
+
+// The file's name as shown in messages.
+std::string displayName(const std::filesystem::path& file);
+
+// Reads a whole file. Throws FileError when it cannot be read or exceeds maxBytes.
+std::string readWholeFile(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
+
+// Writes a file whole and atomically: the bytes go to a temporary file in the same
+// folder, which is flushed to disk and then renamed over the target. On any failure
+// the temporary file is removed, the old file stays as it was, and FileError tells
+// which file could not be saved and why.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates one folder level when it is missing; reports nothing.
+void createFolderQuietly(const std::filesystem::path& folder);
+
+bool isExistingFolder(const std::filesystem::path& folder);
+bool isExistingFile(const std::filesystem::path& file);
+
+}  // namespace velmora

@@ -1,0 +1,255 @@
+#include "app/look_qt.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScreen>
+
+namespace velmora {
+namespace {
+
+QString fontFamily() {
+    static const QString family = QFontDatabase::families().contains(QStringLiteral("Verdana"))
+                                      ? QStringLiteral("Verdana")
+                                      : QStringLiteral("DejaVu Sans");
+    return family;
+}
+
+const char* kButtonStyle =
+    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e6e4d6);"
+    " border: 1px solid #a9a79a; border-radius: 3px; padding: 2px 6px; color: #202020; }"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8e6f3);"
+    " border-color: #6f94b8; }"
+    "QPushButton:pressed { background: #c9d9ea; }"
+    "QPushButton:disabled { color: #9a9a9a; }"
+    "QPushButton[align=\"left\"] { text-align: left; padding-left: 8px; }"
+    "QToolTip { color: #202020; background: #ffffe1; border: 1px solid #808080; }";
+
+void drawPicture(QPainter& p, ButtonPicture picture) {
+    const QColor blue(40, 96, 160), green(48, 140, 64), red(190, 48, 40), grey(96, 96, 96), amber(214, 150, 30);
+    QPen pen(grey, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    switch (picture) {
+        case ButtonPicture::Info:
+            p.setBrush(blue);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(4, 4, 40, 40));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(21, 11, 6, 6));
+            p.drawRoundedRect(QRectF(21, 20, 6, 17), 2, 2);
+            break;
+        case ButtonPicture::Options: {
+            p.setPen(QPen(grey, 5, Qt::SolidLine, Qt::RoundCap));
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(24, 24);
+                p.rotate(i * 45);
+                p.drawLine(QPointF(0, 13), QPointF(0, 19));
+                p.restore();
+            }
+            p.setBrush(grey);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(10, 10, 28, 28));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(18, 18, 12, 12));
+            break;
+        }
+        case ButtonPicture::Close:
+        case ButtonPicture::Cancel:
+        case ButtonPicture::Delete:
+            p.setPen(QPen(red, 6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(12, 12), QPointF(36, 36));
+            p.drawLine(QPointF(36, 12), QPointF(12, 36));
+            break;
+        case ButtonPicture::Ok:
+        case ButtonPicture::Check:
+            p.setPen(QPen(green, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(9, 25), QPointF(20, 36), QPointF(39, 12)}));
+            break;
+        case ButtonPicture::New:
+        case ButtonPicture::Insert:
+            p.setBrush(Qt::white);
+            p.setPen(QPen(grey, 2));
+            p.drawRect(QRectF(10, 5, 24, 34));
+            p.setPen(QPen(green, 5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(34, 26), QPointF(34, 44));
+            p.drawLine(QPointF(25, 35), QPointF(43, 35));
+            break;
+        case ButtonPicture::Open:
+            p.setBrush(amber);
+            p.setPen(QPen(amber.darker(130), 2));
+            p.drawPolygon(QPolygonF({QPointF(4, 12), QPointF(18, 12), QPointF(22, 17), QPointF(44, 17),
+                                     QPointF(44, 40), QPointF(4, 40)}));
+            break;
+        case ButtonPicture::Settings:
+            p.setPen(QPen(blue, 4, Qt::SolidLine, Qt::RoundCap));
+            for (int y : {12, 24, 36}) p.drawLine(QPointF(6, y), QPointF(42, y));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(16, 12), 4, 4);
+            p.drawEllipse(QPointF(32, 24), 4, 4);
+            p.drawEllipse(QPointF(20, 36), 4, 4);
+            break;
+        case ButtonPicture::Receive:
+        case ButtonPicture::Send:
+        case ButtonPicture::Previous:
+        case ButtonPicture::Next: {
+            const bool left = picture == ButtonPicture::Receive || picture == ButtonPicture::Previous;
+            p.setPen(QPen(picture == ButtonPicture::Send || picture == ButtonPicture::Receive ? blue : grey, 6,
+                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPointF(8, 24), QPointF(40, 24));
+            if (left)
+                p.drawPolyline(QPolygonF({QPointF(20, 12), QPointF(8, 24), QPointF(20, 36)}));
+            else
+                p.drawPolyline(QPolygonF({QPointF(28, 12), QPointF(40, 24), QPointF(28, 36)}));
+            break;
+        }
+        case ButtonPicture::Update:
+            p.setPen(QPen(green, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawArc(QRectF(8, 8, 32, 32), 30 * 16, 300 * 16);
+            p.drawPolyline(QPolygonF({QPointF(33, 6), QPointF(38, 13), QPointF(30, 16)}));
+            break;
+        case ButtonPicture::Copy:
+        case ButtonPicture::Paste:
+            p.setBrush(Qt::white);
+            p.setPen(QPen(grey, 2));
+            p.drawRect(QRectF(8, 6, 22, 28));
+            p.drawRect(QRectF(18, 14, 22, 28));
+            break;
+    }
+}
+
+}  // namespace
+
+QFont velmoraFont(int pixelSize, bool bold) {
+    QFont font(fontFamily());
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void applyWindowLook(QWidget* window) {
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, kWindowBackground);
+    palette.setColor(QPalette::WindowText, QColor(32, 32, 32));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setFont(velmoraFont());
+    window->setStyleSheet(QString::fromLatin1(kButtonStyle));
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    return label;
+}
+
+QLabel* makeSoftwareCodeLabel(QWidget* parent, int left, int top) {
+    QLabel* label = makeLabel(parent, "L_SW_Code", left, top);
+    label->setFont(velmoraFont(32));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kTitleGrey);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top) {
+    QLabel* label = makeLabel(parent, name, left, top);
+    label->setFont(velmoraFont(11, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kTitleGrey);
+    label->setPalette(palette);
+    return label;
+}
+
+void setLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+QIcon buttonIcon(ButtonPicture picture) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawPicture(painter, picture);
+    return QIcon(pixmap);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setIcon(buttonIcon(picture));
+    const int side = std::max(12, std::min(24, geometry.height() - 10));
+    button->setIconSize(QSize(side, side));
+    button->setProperty("align", QStringLiteral("left"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QPushButton* makeIconButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setIcon(buttonIcon(picture));
+    button->setIconSize(QSize(geometry.width() - 14, geometry.height() - 14));
+    return button;
+}
+
+VelmoraDialog::VelmoraDialog(AppContext& context, const char* objectName, QWidget* parent)
+    : QDialog(parent), context_(context) {
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    applyWindowLook(this);
+
+    titlePanel_ = new QWidget(this);
+    titlePanel_->setObjectName(QStringLiteral("Panel_Title"));
+    titlePanel_->setGeometry(0, 0, width(), kTitlePanelHeight);
+    swCode_ = makeSoftwareCodeLabel(titlePanel_, 16, 8);
+    swDesc_ = makeGreyBoldLabel(titlePanel_, "L_SW_Desc", 16, 42);
+    setLabelText(swCode_, QString::fromStdString(context.workspace.SoftwareCode));
+
+    buttonPanel_ = new QWidget(this);
+    buttonPanel_->setObjectName(QStringLiteral("Panel_Buttons"));
+    buttonPanel_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
+}
+
+void VelmoraDialog::setClientSize(int width, int height, bool fixed) {
+    if (fixed) {
+        setFixedSize(width, height);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+        resize(width, height);
+    }
+    titlePanel_->setGeometry(0, 0, width, kTitlePanelHeight);
+    buttonPanel_->setGeometry(0, height - kButtonPanelHeight, width, kButtonPanelHeight);
+}
+
+void VelmoraDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    titlePanel_->setGeometry(0, 0, width(), kTitlePanelHeight);
+    buttonPanel_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
+}
+
+void VelmoraDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    centreOnScreen(this);
+}
+
+}  // namespace velmora

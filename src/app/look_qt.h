@@ -1,0 +1,80 @@
+#pragma once
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+#include <QPushButton>
+
+#include "app/app_context_qt.h"
+
+class QLabel;
+
+namespace velmora {
+
+// The look shared by every window.
+inline const QColor kWindowBackground{248, 247, 237};
+inline const QColor kTitleGrey{128, 128, 128};
+inline constexpr int kTitlePanelHeight = 69;
+inline constexpr int kButtonPanelHeight = 40;
+inline constexpr int kPanelButtonWidth = 110;
+inline constexpr int kPanelButtonHeight = 28;
+
+// Verdana where installed, else DejaVu Sans, at a pixel size.
+QFont velmoraFont(int pixelSize = 11, bool bold = false);
+
+// Background colour, font and the buttons' style for a top-level window.
+void applyWindowLook(QWidget* window);
+
+// Puts a window in the middle of the screen it is on.
+void centreOnScreen(QWidget* window);
+
+// A label with a fixed object name at a position, sized to its text.
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top);
+// The grey title label of the software code (Verdana 32 px) and the grey bold
+// description under it.
+QLabel* makeSoftwareCodeLabel(QWidget* parent, int left, int top);
+QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top);
+
+// Sets a label's text and fits its size (the labels are auto-sized).
+void setLabelText(QLabel* label, const QString& text);
+
+// Pictures of the program's buttons, drawn so that no image files are needed.
+enum class ButtonPicture { Info, Options, Close, New, Open, Settings, Receive, Send, Update, Ok, Cancel,
+                           Insert, Delete, Copy, Paste, Previous, Next, Check };
+QIcon buttonIcon(ButtonPicture picture);
+
+// A styled push button with a picture and a left-aligned caption.
+QPushButton* makeButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry);
+// A picture-only button.
+QPushButton* makeIconButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry);
+
+// The common frame of the dialogs: a title panel 69 px high across the top with
+// L_SW_Code (the software code) and L_SW_Desc, and a button panel 40 px high across
+// the bottom. Subclasses place their controls on the dialog and their buttons on
+// buttonPanel() with the geometry of their window.
+class VelmoraDialog : public QDialog {
+    Q_OBJECT
+public:
+    VelmoraDialog(AppContext& context, const char* objectName, QWidget* parent = nullptr);
+
+    QWidget* titlePanel() const { return titlePanel_; }
+    QWidget* buttonPanel() const { return buttonPanel_; }
+    QLabel* L_SW_Code() const { return swCode_; }
+    QLabel* L_SW_Desc() const { return swDesc_; }
+
+protected:
+    AppContext& context_;
+    QString text(int number) const { return context_.text(number); }
+    // Sets the client size, keeping the two panels across the whole width.
+    void setClientSize(int width, int height, bool fixed = true);
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* titlePanel_;
+    QWidget* buttonPanel_;
+    QLabel* swCode_;
+    QLabel* swDesc_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#include "app/message_service_qt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace velmora {
+namespace {
+
+int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    QMessageBox box(icon, QStringLiteral("Velmora SW80352"), text, buttons, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    return box.exec();
+}
+
+}  // namespace
+
+void BoxMessageService::error(const QString& text) {
+    showBox(QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+bool BoxMessageService::question(const QString& text) {
+    return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void BoxMessageService::info(const QString& text) {
+    showBox(QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+}  // namespace velmora

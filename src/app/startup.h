@@ -1,0 +1,23 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/workspace.h"
+#include "language/text_table.h"
+
+namespace velmora {
+
+// The start-up of the workspace: the three folders beside the executable, the
+// settings, the texts of the chosen language, the restored configuration and its
+// file paths. Returns the problems the user should be told of once (a settings or
+// language file that could not be read); start-up completes in every case.
+std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts,
+                                          const std::filesystem::path& programDir);
+
+// Text numbers of the main window's own messages.
+inline constexpr int kTextProjectNotValid = 18;
+inline constexpr int kTextSettingsUnreadable = 61;
+inline constexpr int kTextSettingsNotSaved = 62;
+
+}  // namespace velmora

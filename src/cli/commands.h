@@ -1,0 +1,15 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+// Each command takes its own arguments (after the command's name) and returns the
+// process's exit status: 0 on success, 1 when the command failed or found problems,
+// 2 for wrong usage.
+using Arguments = std::vector<std::string>;
+
+int runTexts(const Arguments& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace velmora::cli

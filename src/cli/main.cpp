@@ -1,0 +1,45 @@
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+
+using Command = std::function<int(const velmora::cli::Arguments&, std::ostream&, std::ostream&)>;
+
+const std::map<std::string, Command>& commands() {
+    static const std::map<std::string, Command> table = {
+        {"texts", velmora::cli::runTexts},
+    };
+    return table;
+}
+
+void printUsage(std::ostream& out) {
+    out << "usage: velmora-cli COMMAND [ARGUMENTS]\n"
+           "commands:\n"
+           "  texts [LANGUAGE_FILE]   print the text table as a language file\n";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printUsage(std::cout);
+        return 0;
+    }
+    const auto command = commands().find(name);
+    if (command == commands().end()) {
+        std::cerr << "velmora-cli: unknown command \"" << name << "\"\n";
+        printUsage(std::cerr);
+        return 2;
+    }
+    const velmora::cli::Arguments arguments(argv + 2, argv + argc);
+    return command->second(arguments, std::cout, std::cerr);
+}

@@ -1,0 +1,186 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/UAbout.h"
+#include "app/UVelmoraeFirmWare.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
+
+using velmora::TFVelmoraeFirmWare;
+using velmora::testing::RecordingMessages;
+using velmora::testing::TempDir;
+using velmora::testing::readBytes;
+using velmora::testing::writeBytes;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    template <class T>
+    static T* child(QWidget* window, const char* name) {
+        T* widget = window->findChild<T*>(QString::fromLatin1(name));
+        if (!widget) qFatal("no widget %s", name);
+        return widget;
+    }
+
+    static QString labelText(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
+
+private slots:
+    void layoutMatchesTheProductWindow() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        QCOMPARE(window.objectName(), QStringLiteral("TFVelmoraeFirmWare"));
+        QCOMPARE(window.size(), QSize(694, 440));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zandrik - Velmora SW80352 - EtherNet/IP / CAN "));
+        QCOMPARE(child<QPushButton>(&window, "Btn_CreateBin")->geometry(), QRect(80, 288, 170, 36));
+        QCOMPARE(child<QWidget>(&window, "Shape1")->geometry(), QRect(10, 339, 674, 1));
+        QCOMPARE(child<QPushButton>(&window, "Btn_New")->geometry(), QRect(80, 112, 170, 36));
+        QCOMPARE(child<QPushButton>(&window, "Btn_CAN_Send_Info")->geometry(), QRect(258, 244, 170, 36));
+        QCOMPARE(child<QPushButton>(&window, "Btn_Close")->geometry(), QRect(632, 8, 50, 50));
+        QCOMPARE(child<QLabel>(&window, "L_Step_5")->pos(), QPoint(16, 304));
+        QCOMPARE(labelText(&window, "L_SW_Code"), QStringLiteral("SW80352"));
+        QCOMPARE(labelText(&window, "L_SW_Desc"), QStringLiteral("EtherNet/IP / CAN - Converter"));
+        QCOMPARE(labelText(&window, "L_Begin"), QStringLiteral("Begin"));
+        QCOMPARE(labelText(&window, "L_Step_3"), QStringLiteral("Step 3"));
+        QCOMPARE(child<QPushButton>(&window, "Btn_Prm_Gen")->text(), QStringLiteral("Set Communication"));
+        QCOMPARE(child<QPushButton>(&window, "Btn_CreateBin")->text(), QStringLiteral("Update Device"));
+        QCOMPARE(child<QPushButton>(&window, "Btn_New")->toolTip(),
+                 QStringLiteral("Create a new configuration for the device"));
+        QCOMPARE(child<QPushButton>(&window, "Btn_Opz")->toolTip(), QStringLiteral("Options"));
+        QVERIFY(child<QLabel>(&window, "LL_Update")->isHidden());
+        QVERIFY(!window.timerUpdate()->isActive());
+        QVERIFY(messages.shown.empty());
+    }
+
+    void stepsRefuseWhileNoConfigurationIsOpen() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
+        QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Use Step1 to open or create new configuration"));
+        for (const char* name : {"Btn_Prm_Gen", "Btn_CAN_Rec_Frame", "Btn_CAN_Rec_Info", "Btn_CAN_Send_Frame",
+                                 "Btn_CAN_Send_Info", "Btn_CreateBin"}) {
+            messages.clear();
+            QTest::mouseClick(child<QPushButton>(&window, name), Qt::LeftButton);
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
+        }
+    }
+
+    void storedConfigurationIsRestoredAndUnlocksTheSteps() {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7");
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("Opened Configuration of the Converter : "));
+        QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Plant 7"));
+        QVERIFY(window.workspace().isProjectOpen());
+    }
+
+    void deletedConfigurationFolderLeavesNoneOpen() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_CAN_Rec_Frame"), Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
+        window.close();
+        QVERIFY(readBytes(dir / "Velmora.xml").find("<projectname>Gone</projectname>") != std::string::npos);
+    }
+
+    void languageChangeRetextsEveryLabel() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        writeBytes(dir / "LANGUAGE" / "Italiano.lng",
+                   "STR0 = Inizio\nSTR9 = Nessuna configurazione\nSTR17 = Aggiorna\nSTR14 = Chiudi\n");
+        window.workspace().LanguageName = "Italiano";
+        velmora::Load_Language(window.texts(), window.workspace());
+        window.Change_Language();
+        QCOMPARE(labelText(&window, "L_Begin"), QStringLiteral("Inizio"));
+        QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("Nessuna configurazione"));
+        QCOMPARE(child<QPushButton>(&window, "Btn_CreateBin")->text(), QStringLiteral("Aggiorna"));
+        QCOMPARE(child<QPushButton>(&window, "Btn_Close")->toolTip(), QStringLiteral("Chiudi"));
+    }
+
+    void bothInternetFlagsArmTheTimer() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml",
+                   "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update>"
+                   "</lastinternet></C>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        QVERIFY(window.timerUpdate()->isActive());
+        QCOMPARE(window.timerUpdate()->interval(), 60000);
+    }
+
+    void closeSavesTheSettings() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.show();
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_Close"), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(readBytes(dir / "Velmora.xml"),
+                 std::string("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
+                             "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
+                             "<lastlang><language>English</language></lastlang>"
+                             "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
+                             "<enable_jump_field_tables>0</enable_jump_field_tables>"
+                             "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
+    }
+
+    void failedSaveAtCloseIsToldAndTheWindowStillCloses() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.show();
+        // A folder in the settings file's place makes the save fail.
+        std::filesystem::create_directory(dir / "Velmora.xml");
+        writeBytes(dir / "Velmora.xml" / "keep", "x");
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(messages.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(messages.texts().first().contains(QStringLiteral("Velmora.xml")));
+    }
+
+    void malformedSettingsAreToldOnce() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastproj>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(messages.texts().first().contains(QStringLiteral("Velmora.xml")));
+        QCOMPARE(labelText(&window, "L_Begin"), QStringLiteral("Begin"));
+    }
+
+    void aboutShowsTheProductIdentity() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* about = window.about();
+            for (const char* name : {"Label2", "Label9", "Label10", "Label12"})
+                seen << about->findChild<QLabel*>(QString::fromLatin1(name))->text();
+            seen << QString::number(about->width()) + "x" + QString::number(about->height());
+            QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("LbButton1")), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_Info"), Qt::LeftButton);
+        QCOMPARE(seen, (QStringList{QStringLiteral("EtherNet/IP / CAN - Converter"), QStringLiteral("SW80352"),
+                                    QStringLiteral("1.001"), QStringLiteral("MN80352"), QStringLiteral("406x148")}));
+        QVERIFY(!window.about()->isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "UVelmoraeFirmWare_test.moc"
