@@ -217,14 +217,14 @@ VelmoraDialog::VelmoraDialog(AppContext& context, const char* objectName, QWidge
     applyWindowLook(this);
 
     titlePanel_ = new QWidget(this);
-    titlePanel_->setObjectName(QStringLiteral("Panel_Title"));
+    titlePanel_->setObjectName(QStringLiteral("P_Title"));
     titlePanel_->setGeometry(0, 0, width(), kTitlePanelHeight);
     swCode_ = makeSoftwareCodeLabel(titlePanel_, 16, 8);
     swDesc_ = makeGreyBoldLabel(titlePanel_, "L_SW_Desc", 16, 42);
     setLabelText(swCode_, QString::fromStdString(context.workspace.SoftwareCode));
 
     buttonPanel_ = new QWidget(this);
-    buttonPanel_->setObjectName(QStringLiteral("Panel_Buttons"));
+    buttonPanel_->setObjectName(QStringLiteral("P_Button"));
     buttonPanel_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
 }
 

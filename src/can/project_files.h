@@ -1,0 +1,39 @@
+#pragma once
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Names of the frame-list and byte-map files (their roots, lists and rows).
+inline constexpr const char* kReceiveFrameRoot = "PROFINET_to_Receive_CAN";
+inline constexpr const char* kReceiveFrameList = "Receive_Frames";
+inline constexpr const char* kSendFrameRoot = "PROFINET_to_Send_CAN";
+inline constexpr const char* kSendFrameList = "Send_Frames";
+inline constexpr const char* kReceiveInfoRoot = "Receive_Frames_Info";
+inline constexpr const char* kSendInfoRoot = "Send_Frames_Info";
+inline constexpr const char* kRowElement = "row";
+
+// The two identifier formats of the type column, as stored.
+inline constexpr const char* kType11Bit = "2.0A (11 bits)";
+inline constexpr const char* kType29Bit = "2.0B (29 bits)";
+
+// Reading rules shared by the frame dialogs, the byte maps and the compiler:
+// the root is the document's first top-level node (its name is not compared); the
+// list is the root's first child element named `listName`; every child node of the
+// list is one frame, in document order, whatever its name. Without a list element
+// the result is empty and `hasList` (when given) is false.
+std::vector<pugi::xml_node> frameNodes(const pugi::xml_document& document, const char* listName,
+                                       bool* hasList = nullptr);
+
+// Rows of a byte-map file: every child node of the first top-level node.
+std::vector<pugi::xml_node> mapRowNodes(const pugi::xml_document& document);
+
+// An attribute's text; a missing attribute reads as the empty string.
+std::string attributeText(pugi::xml_node node, const char* name);
+
+// The names of the byte-map attributes B1 .. B8 (index 0 .. 7).
+const char* byteAttributeName(int index);
+
+}  // namespace velmora
