@@ -11,6 +11,7 @@
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "device/UBootTCP.h"
 
 namespace velmora {
 namespace {
@@ -123,6 +124,7 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 
 void TFVelmoraeFirmWare::createDialogs() {
     about_ = new TFAbout(context_, this);
+    bootTcp_ = new TFBootTCP(context_, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -173,6 +175,7 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (bootTcp_) bootTcp_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -203,7 +206,14 @@ void TFVelmoraeFirmWare::Open_Project() {}
 
 void TFVelmoraeFirmWare::showOptions() {}
 
-void TFVelmoraeFirmWare::showStepDialog(QPushButton* /*button*/) {}
+void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
+    if (button == Btn_CreateBin) Update_Device();
+}
+
+// UNFINISHED: the project is not compiled yet. Compile_Project and Write_Banks (the
+// device image) must run here first, writing bin/bank1.bin and bin/bank2.bin, and a
+// compilation or write error must end the handler before the dialog opens.
+void TFVelmoraeFirmWare::Update_Device() { bootTcp_->exec(); }
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();

@@ -13,6 +13,7 @@ class QFrame;
 namespace velmora {
 
 class TFAbout;
+class TFBootTCP;
 
 // The main window: the software's identity, the active configuration and the five
 // steps of the work. Creating it runs the start-up (folders, settings, language).
@@ -33,6 +34,7 @@ public:
     AppContext& context() { return context_; }
     QTimer* timerUpdate() const { return timerUpdate_; }
     TFAbout* about() const { return about_; }
+    TFBootTCP* bootTcp() const { return bootTcp_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded.
@@ -59,6 +61,7 @@ private:
     void showOptions();
     void updateConfigurationLabels();
     void showStepDialog(QPushButton* button);
+    void Update_Device();
     void openHomePage();
 
     Workspace workspace_;
@@ -94,6 +97,7 @@ private:
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
+    TFBootTCP* bootTcp_ = nullptr;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.
