@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <deque>
 
+#include "app/UVelmoraeFirmWare.h"
 #include "device/UBootTCP.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -17,6 +18,7 @@ using velmora::EchoError;
 using velmora::Pinger;
 using velmora::TextTable;
 using velmora::TFBootTCP;
+using velmora::TFVelmoraeFirmWare;
 using velmora::Workspace;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
@@ -442,6 +444,44 @@ private slots:
         } else {
             QVERIFY(!std::filesystem::exists(f.dir / "runs"));
         }
+    }
+
+    // Step 5 of the main window, with a configuration open.
+    void updateDeviceOpensTheDialog() {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7" / "bin");
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj>"
+                   "<lastipadd><ipaddress>127.0.0.1</ipaddress></lastipadd></Conf_Settings>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        TFBootTCP* dialog = window.bootTcp();
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            seen << QString::number(dialog->isVisible()) << boxTexts(dialog).join(QLatin1Char('.'));
+            QTest::mouseClick(child<QPushButton>(dialog, "Btn_Ping"), Qt::LeftButton);
+            seen << child<QLabel>(dialog, "LPing")->text();
+            QTest::mouseClick(child<QPushButton>(dialog, "Btn_Next"), Qt::LeftButton);
+            seen << QString::number(onPageTwo(dialog));
+            dialog->close();
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_CreateBin"), Qt::LeftButton);
+        QCOMPARE(seen, (QStringList{"1", "127.0.0.1", "Device Found!", "1"}));
+        QVERIFY(messages.shown.empty());
+    }
+
+    void mainWindowLanguageChangeRetextsTheDialog() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR1705 = Avanti\nSTR1700 = Aggiornamento\n");
+        window.workspace().LanguageName = "Italiano";
+        velmora::Load_Language(window.texts(), window.workspace());
+        window.Change_Language();
+        QCOMPARE(child<QPushButton>(window.bootTcp(), "Btn_Next")->text(), QStringLiteral("Avanti"));
+        QCOMPARE(window.bootTcp()->windowTitle(), QStringLiteral("Aggiornamento"));
     }
 };
 
