@@ -81,9 +81,15 @@ private slots:
         QCOMPARE(started.state, state);
         // The wait never ends the program it started.
         QCOMPARE(isRunning(dir), runsOn);
-        if (state == StartedProgram::State::NotStarted)
+        if (state == StartedProgram::State::NotStarted) {
             QVERIFY(!started.problem.isEmpty());
-        endProgram(dir);
+        }
+        if (runsOn) {
+            endProgram(dir);
+            // Once the program has been reaped its process object deletes itself.
+            QTRY_VERIFY_WITH_TIMEOUT(!isRunning(dir), 10000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void missingProgramIsNotStarted() {

@@ -407,6 +407,9 @@ private slots:
         const int pid = std::stoi(readBytes(f.dir / "pid"));
         QCOMPARE(::kill(pid, 0), 0);
         ::kill(pid, SIGTERM);
+        // Once the updater has been reaped its process object deletes itself.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(f.messages.shown.empty());
     }
 
