@@ -11,6 +11,8 @@
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "can/U_Rec_Info.h"
+#include "can/U_Sen_Info.h"
 
 namespace velmora {
 namespace {
@@ -123,6 +125,8 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 
 void TFVelmoraeFirmWare::createDialogs() {
     about_ = new TFAbout(context_, this);
+    recInfo_ = new TF_Rec_Info(context_, this);
+    senInfo_ = new TF_Sen_Info(context_, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -173,6 +177,8 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (recInfo_) recInfo_->Set_Lang();
+    if (senInfo_) senInfo_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -203,7 +209,10 @@ void TFVelmoraeFirmWare::Open_Project() {}
 
 void TFVelmoraeFirmWare::showOptions() {}
 
-void TFVelmoraeFirmWare::showStepDialog(QPushButton* /*button*/) {}
+void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
+    if (button == Btn_CAN_Rec_Info) recInfo_->exec();
+    if (button == Btn_CAN_Send_Info) senInfo_->exec();
+}
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();
