@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +12,7 @@ namespace velmora {
 // or non-integer attribute, too many frames). The text names the file and, where there
 // is one, the row and the attribute, ready to be shown to the user as it is.
 class CompileError : public std::runtime_error {
+public:
     using std::runtime_error::runtime_error;
 };
 
