@@ -128,9 +128,9 @@ void checkFrameCount(const FrameList& receive, const FrameList& send) {
     if (total <= kFrameEntryCount)
         return;
     throw CompileError("The configuration holds " + std::to_string(total) + " CAN frames (" +
-                       std::to_string(receive.frames.size()) + " received, " +
-                       std::to_string(send.frames.size()) + " sent); the converter holds at most " +
-                       std::to_string(kFrameEntryCount));
+                       std::to_string(receive.frames.size()) + " in \"" + displayName(receive.file) + "\", " +
+                       std::to_string(send.frames.size()) + " in \"" + displayName(send.file) +
+                       "\"); the converter holds at most " + std::to_string(kFrameEntryCount));
 }
 
 }  // namespace

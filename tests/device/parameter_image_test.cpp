@@ -71,8 +71,9 @@ TEST_P(ParameterImage, HoldsTheExpectedBytesAndChecksum) {
         EXPECT_EQ(slice(image.bank1, expected.offset, bytes.size()), bytes)
             << "at offset " << expected.offset;
     }
-    if (GetParam().checksum)
+    if (GetParam().checksum) {
         EXPECT_EQ(image.checksum, *GetParam().checksum);
+    }
 }
 
 // Whatever the input, the block is 2048 bytes, ends with the byte sum of the rest, and
@@ -94,8 +95,9 @@ TEST_P(ParameterImage, EndsWithItsByteSumAndLeavesUnusedFieldsZero) {
     for (std::size_t offset = 112; offset < 124; ++offset)
         filled.insert(offset);
     for (std::size_t offset = 0; offset < 2044; ++offset) {
-        if (!filled.contains(offset))
+        if (!filled.contains(offset)) {
             EXPECT_EQ(image.bank1[offset], 0) << "at offset " << offset;
+        }
     }
 }
 
