@@ -58,17 +58,21 @@ void loadFrameList(FrameList& list, const fs::path& file, const char* listName) 
     }
 }
 
+[[noreturn]] void failAttribute(const char* attribute, const fs::path& file, std::size_t row,
+                                const std::string& problem) {
+    throw CompileError("File \"" + displayName(file) + "\", row " + std::to_string(row) + ": attribute \"" +
+                       attribute + "\" " + problem);
+}
+
 // The integer of a required attribute; `row` counts from 1 as the user sees it.
 std::int32_t requiredInteger(pugi::xml_node node, const char* attribute, const fs::path& file,
                              std::size_t row) {
-    const std::string where = "File \"" + displayName(file) + "\", row " + std::to_string(row) +
-                              ": attribute \"" + attribute + "\"";
-    if (!node.attribute(attribute))
-        throw CompileError(where + " is missing");
-    const std::string text = attributeText(node, attribute);
-    const std::optional<std::int32_t> value = toInt(text);
+    const pugi::xml_attribute found = node.attribute(attribute);
+    if (!found)
+        failAttribute(attribute, file, row, "is missing");
+    const std::optional<std::int32_t> value = toInt(found.value());
     if (!value)
-        throw CompileError(where + " is not an integer: \"" + text + "\"");
+        failAttribute(attribute, file, row, "is not an integer: \"" + std::string(found.value()) + "\"");
     return *value;
 }
 

@@ -44,7 +44,9 @@ protected:
 };
 
 TEST_F(FrameImage, WithoutFrameFilesEveryEntryIsEmpty) {
-    project.write("Receive_Info.xml", receiveInfoXml({mapRow({"1", "2"})}));
+    // Byte maps without their frame list are not read at all, not even to parse them.
+    project.write("Receive_Info.xml", "<not well-formed");
+    project.write("Send_Info.xml", "<not well-formed");
     const DeviceImage image = compile();
     ASSERT_EQ(image.bank2.size(), 32768u);
     for (std::size_t index = 0; index < 1024; ++index)
