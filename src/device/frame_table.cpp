@@ -20,20 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string upperTrimmed(const std::string& text) {
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank).base();
-    std::string result(begin, end);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
+}
+
+std::string upperTrimmed(const std::string& text) {
+    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
+    const auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
+    const auto end =
+        std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank).base();
+    return upper(std::string(begin, end));
 }
 
 // One loaded frame list: the document must stay alive as long as its nodes are used.
