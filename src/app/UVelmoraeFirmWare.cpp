@@ -8,9 +8,13 @@
 #include <QUrl>
 
 #include "app/UAbout.h"
+#include "app/UNew_Project.h"
+#include "app/UOpenConf.h"
+#include "app/configurations.h"
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "comm/UParGen.h"
 
 namespace velmora {
 namespace {
@@ -122,7 +126,10 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 }
 
 void TFVelmoraeFirmWare::createDialogs() {
+    newProject_ = new TFNew_Project(context_, this);
+    openConf_ = new TFOpenConf(context_, this);
     about_ = new TFAbout(context_, this);
+    parGen_ = new TFParGen(context_, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -173,6 +180,9 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (newProject_) newProject_->Set_Lang();
+    if (openConf_) openConf_->Set_Lang();
+    if (parGen_) parGen_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -197,13 +207,23 @@ void TFVelmoraeFirmWare::Btn_Click() {
     });
 }
 
-void TFVelmoraeFirmWare::Create_New_Project() {}
+// The dialog itself sets the globals and the file paths of the new configuration.
+void TFVelmoraeFirmWare::Create_New_Project() {
+    if (newProject_->exec() == QDialog::Accepted) updateConfigurationLabels();
+}
 
-void TFVelmoraeFirmWare::Open_Project() {}
+// Only a chosen name whose folder exists opens (with its file paths); anything
+// else leaves the active configuration as it was.
+void TFVelmoraeFirmWare::Open_Project() {
+    if (openConf_->exec() != QDialog::Accepted) return;
+    if (openConfiguration(workspace_, openConf_->Name_Conf)) updateConfigurationLabels();
+}
 
 void TFVelmoraeFirmWare::showOptions() {}
 
-void TFVelmoraeFirmWare::showStepDialog(QPushButton* /*button*/) {}
+void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
+    if (button == Btn_Prm_Gen) parGen_->exec();
+}
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();

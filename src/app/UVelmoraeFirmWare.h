@@ -13,6 +13,9 @@ class QFrame;
 namespace velmora {
 
 class TFAbout;
+class TFNew_Project;
+class TFOpenConf;
+class TFParGen;
 
 // The main window: the software's identity, the active configuration and the five
 // steps of the work. Creating it runs the start-up (folders, settings, language).
@@ -33,6 +36,9 @@ public:
     AppContext& context() { return context_; }
     QTimer* timerUpdate() const { return timerUpdate_; }
     TFAbout* about() const { return about_; }
+    TFNew_Project* newProject() const { return newProject_; }
+    TFOpenConf* openConf() const { return openConf_; }
+    TFParGen* parGen() const { return parGen_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded.
@@ -94,6 +100,9 @@ private:
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
+    TFNew_Project* newProject_ = nullptr;
+    TFOpenConf* openConf_ = nullptr;
+    TFParGen* parGen_ = nullptr;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.
