@@ -167,6 +167,8 @@ void TFParGen::arrangeTabOrder() {
 void TFParGen::Collapse_Expand_Creation() {
     GB_EtherNetIP_Visible = true;
     GB_CAN_Visible = true;
+    GB_EtherNetIP->resize(kGroupWidth, kEtherNetIPHeight);
+    GB_CAN->resize(kGroupWidth, kCanHeight);
     for (QPushButton* collapse : {Btn_EtherNetIP_Collapse, Btn_CAN_Collapse})
         collapse->show();
     for (QPushButton* expand : {Btn_EtherNetIP_Expande, Btn_CAN_Expande})

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -299,19 +302,26 @@ TEST(ParGenWriting, SavingDropsWhatTheOldFileHeldBeyondTheValues) {
     EXPECT_EQ(readBytes(dir / "ParGen.xml"), kDefaultFile);
 }
 
+// A write that fails half-way (here: the file-size limit of a full disk) keeps
+// the old file and names the file in the error.
 TEST(ParGenWriting, FailedSaveKeepsTheOldFileAndNamesIt) {
     TempDir dir;
     writeBytes(dir / "ParGen.xml", "old");
-    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = std::min<rlim_t>(16, saved.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string problem;
     try {
         saveParGenFile(defaultParGenValues(), dir / "ParGen.xml");
-        if (::geteuid() != 0)
-            ADD_FAILURE() << "saved into a read-only folder";
     } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find("ParGen.xml"), std::string::npos);
-        EXPECT_EQ(readBytes(dir / "ParGen.xml"), "old");
+        problem = error.what();
     }
-    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_NE(problem.find("ParGen.xml"), std::string::npos) << problem;
+    EXPECT_EQ(readBytes(dir / "ParGen.xml"), "old");
     EXPECT_THROW(saveParGenFile(defaultParGenValues(), dir / "gone" / "ParGen.xml"), FileError);
 }
 
