@@ -254,6 +254,12 @@ void TFParGen::Set_Lang() {
 void TFParGen::showEvent(QShowEvent* event) {
     FormShow();
     VelmoraDialog::showEvent(event);
+    // The first address field starts selected, so that typing replaces the whole
+    // address as the full stops move on.
+    if (GB_EtherNetIP_Visible) {
+        E_IP[0]->setFocus(Qt::TabFocusReason);
+        E_IP[0]->selectAll();
+    }
 }
 
 // A file that cannot be read is told once, after the window is on screen; the

@@ -373,8 +373,7 @@ private slots:
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        edit(&dialog, "E_IP1")->setFocus(Qt::TabFocusReason);
-        edit(&dialog, "E_IP1")->selectAll();
+        QCOMPARE(dialog.focusWidget(), edit(&dialog, "E_IP1"));
         typeIntoFocus(&dialog, QStringLiteral("10.1.2.3.255.255.0.0.10.1.2.254."));
         QCOMPARE(fieldTexts(&dialog),
                  QStringLiteral("10 1 2 3 255 255 0 0 10 1 2 254 44818 496 496 off 1000K"));
