@@ -404,6 +404,7 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("escape");
         const std::function<void(TFParGen&)> nothing = [](TFParGen&) {};
         const std::function<void(TFParGen&)> typing = [](TFParGen& d) {
             QTest::keyClicks(edit(&d, "E_IP2"), "9");
@@ -416,12 +417,14 @@ private slots:
             child<QComboBox>(&d, "CAN_Baud")->setCurrentIndex(2);
         };
         const std::function<void(TFParGen&)> collapse = [](TFParGen& d) { click(&d, "Btn_CAN_Collapse"); };
-        QTest::newRow("nothing edited") << nothing << true << false << true;
-        QTest::newRow("only collapsed") << collapse << true << false << true;
-        QTest::newRow("typed, Yes") << typing << true << true << true;
-        QTest::newRow("typed, No") << typing << false << true << false;
-        QTest::newRow("gateway box clicked twice") << boxTwice << false << true << false;
-        QTest::newRow("rate changed") << rate << true << true << true;
+        QTest::newRow("nothing edited") << nothing << true << false << true << false;
+        QTest::newRow("only collapsed") << collapse << true << false << true << false;
+        QTest::newRow("typed, Yes") << typing << true << true << true << false;
+        QTest::newRow("typed, No") << typing << false << true << false << false;
+        QTest::newRow("gateway box clicked twice") << boxTwice << false << true << false << false;
+        QTest::newRow("rate changed") << rate << true << true << true << false;
+        QTest::newRow("typed, Escape, No") << typing << false << true << false << true;
+        QTest::newRow("nothing edited, Escape") << nothing << false << false << true << true;
     }
 
     void cancelAsksOnlyAfterAnEdit() {
@@ -429,13 +432,17 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, asked);
         QFETCH(bool, closed);
+        QFETCH(bool, escape);
         DialogContext c;
         c.messages.answers = {answer};
         TFParGen dialog(c.context);
         dialog.show();
         edit(dialog);
         const QString before = fieldTexts(&dialog);
-        click(&dialog, "Btn_Cancel");
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            click(&dialog, "Btn_Cancel");
         QCOMPARE(c.messages.texts(QStringLiteral("question")),
                  asked ? QStringList{QStringLiteral("Do you want to exit without saving changes?")}
                        : QStringList{});
