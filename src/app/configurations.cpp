@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <locale>
+#include <stdexcept>
 #include <system_error>
 
 namespace velmora {
