@@ -8,9 +8,13 @@
 #include <QUrl>
 
 #include "app/UAbout.h"
+#include "app/UNew_Project.h"
+#include "app/UOpenConf.h"
+#include "app/configurations.h"
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "comm/UParGen.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
 
@@ -124,7 +128,10 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 }
 
 void TFVelmoraeFirmWare::createDialogs() {
+    newProject_ = new TFNew_Project(context_, this);
+    openConf_ = new TFOpenConf(context_, this);
     about_ = new TFAbout(context_, this);
+    parGen_ = new TFParGen(context_, this);
     recInfo_ = new TF_Rec_Info(context_, this);
     senInfo_ = new TF_Sen_Info(context_, this);
 }
@@ -177,6 +184,9 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (newProject_) newProject_->Set_Lang();
+    if (openConf_) openConf_->Set_Lang();
+    if (parGen_) parGen_->Set_Lang();
     if (recInfo_) recInfo_->Set_Lang();
     if (senInfo_) senInfo_->Set_Lang();
 }
@@ -203,13 +213,22 @@ void TFVelmoraeFirmWare::Btn_Click() {
     });
 }
 
-void TFVelmoraeFirmWare::Create_New_Project() {}
+// The dialog itself sets the globals and the file paths of the new configuration.
+void TFVelmoraeFirmWare::Create_New_Project() {
+    if (newProject_->exec() == QDialog::Accepted) updateConfigurationLabels();
+}
 
-void TFVelmoraeFirmWare::Open_Project() {}
+// Only a chosen name whose folder exists opens (with its file paths); anything
+// else leaves the active configuration as it was.
+void TFVelmoraeFirmWare::Open_Project() {
+    if (openConf_->exec() != QDialog::Accepted) return;
+    if (openConfiguration(workspace_, openConf_->Name_Conf)) updateConfigurationLabels();
+}
 
 void TFVelmoraeFirmWare::showOptions() {}
 
 void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
+    if (button == Btn_Prm_Gen) parGen_->exec();
     if (button == Btn_CAN_Rec_Info) recInfo_->exec();
     if (button == Btn_CAN_Send_Info) senInfo_->exec();
 }

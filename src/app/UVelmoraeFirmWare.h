@@ -13,6 +13,9 @@ class QFrame;
 namespace velmora {
 
 class TFAbout;
+class TFNew_Project;
+class TFOpenConf;
+class TFParGen;
 class TF_Rec_Info;
 class TF_Sen_Info;
 
@@ -35,6 +38,9 @@ public:
     AppContext& context() { return context_; }
     QTimer* timerUpdate() const { return timerUpdate_; }
     TFAbout* about() const { return about_; }
+    TFNew_Project* newProject() const { return newProject_; }
+    TFOpenConf* openConf() const { return openConf_; }
+    TFParGen* parGen() const { return parGen_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded.
@@ -96,6 +102,9 @@ private:
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
+    TFNew_Project* newProject_ = nullptr;
+    TFOpenConf* openConf_ = nullptr;
+    TFParGen* parGen_ = nullptr;
     TF_Rec_Info* recInfo_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
 };
