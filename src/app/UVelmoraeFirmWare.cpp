@@ -11,6 +11,8 @@
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "can/UCAN_Rec_Frames.h"
+#include "can/UCAN_Send_Frame.h"
 
 namespace velmora {
 namespace {
@@ -123,6 +125,8 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 
 void TFVelmoraeFirmWare::createDialogs() {
     about_ = new TFAbout(context_, this);
+    canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
+    canSendFrame_ = new TFCAN_Send_Frame(context_, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -173,6 +177,8 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (canRecFrames_) canRecFrames_->Set_Lang();
+    if (canSendFrame_) canSendFrame_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -203,7 +209,13 @@ void TFVelmoraeFirmWare::Open_Project() {}
 
 void TFVelmoraeFirmWare::showOptions() {}
 
-void TFVelmoraeFirmWare::showStepDialog(QPushButton* /*button*/) {}
+void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
+    if (button == Btn_CAN_Rec_Frame) {
+        canRecFrames_->exec();
+    } else if (button == Btn_CAN_Send_Frame) {
+        canSendFrame_->exec();
+    }
+}
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();

@@ -13,6 +13,8 @@ class QFrame;
 namespace velmora {
 
 class TFAbout;
+class TFCAN_Rec_Frames;
+class TFCAN_Send_Frame;
 
 // The main window: the software's identity, the active configuration and the five
 // steps of the work. Creating it runs the start-up (folders, settings, language).
@@ -94,6 +96,8 @@ private:
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
+    TFCAN_Rec_Frames* canRecFrames_ = nullptr;
+    TFCAN_Send_Frame* canSendFrame_ = nullptr;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.

@@ -287,6 +287,12 @@ std::vector<std::string> cellsOf(const SendFrame& frame) {
     return cellsOfFrame(frame);
 }
 
+std::string tooManyFramesNote(const std::filesystem::path& file, std::size_t frameCount) {
+    return "File \"" + displayName(file) + "\" holds " + std::to_string(frameCount) +
+           " frames; the table shows the first " + std::to_string(kMaxFrameRows) +
+           ", and OK saves only those.";
+}
+
 bool holdsDataBelowFrameRun(const FrameRows& rows) {
     for (std::size_t index = frameRunLength(rows); index < rows.size(); ++index) {
         for (const std::string& cell : rows[index])

@@ -81,6 +81,10 @@ std::vector<SendFrame> sendFramesOfRows(const FrameRows& rows);
 std::vector<std::string> cellsOf(const ReceiveFrame& frame);
 std::vector<std::string> cellsOf(const SendFrame& frame);
 
+// The note for a file with more frames than a table has rows: only the first
+// kMaxFrameRows are shown, and only those are saved again.
+std::string tooManyFramesNote(const std::filesystem::path& file, std::size_t frameCount);
+
 // Whether rows from the first empty Cob-ID cell on still hold text, which saving the
 // list would drop.
 bool holdsDataBelowFrameRun(const FrameRows& rows);
