@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 #include "can/row_operations_qt.h"
 
@@ -28,12 +30,35 @@ constexpr int kDropQuestionAfterHeaders = 7;
 
 const QColor kNumberColumnBackground{236, 234, 222};
 
+// Free text. A cell shows at most its first characters, so that a value of megabytes
+// read from a file does not stall every repaint; the cell and the editor keep it whole.
+class CellTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return QStyledItemDelegate::displayText(value, locale).left(kShownCharacters);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // The editor's default length limit would cut long values without a word.
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+
+private:
+    static constexpr int kShownCharacters = 1000;
+};
+
 // A drop-down list of fixed items. A cell whose text is none of the items keeps it
 // until the user picks one.
-class FixedItemsDelegate : public QStyledItemDelegate {
+class FixedItemsDelegate : public CellTextDelegate {
 public:
     FixedItemsDelegate(QStringList items, QObject* parent)
-        : QStyledItemDelegate(parent), items_(std::move(items)) {}
+        : CellTextDelegate(parent), items_(std::move(items)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* box = new QComboBox(parent);
@@ -116,7 +141,9 @@ void FrameListDialog::createTable(int numberColumnWidth) {
     for (int column = 1; column < columns; ++column) {
         const FrameColumn& spec = dataColumns_[static_cast<std::size_t>(column - 1)];
         sga_->setColumnWidth(column, spec.width);
-        if (!spec.items.isEmpty())
+        if (spec.items.isEmpty())
+            sga_->setItemDelegateForColumn(column, new CellTextDelegate(sga_));
+        else
             sga_->setItemDelegateForColumn(column, new FixedItemsDelegate(spec.items, sga_));
     }
     for (int column = 0; column < columns; ++column)

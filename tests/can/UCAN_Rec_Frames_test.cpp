@@ -1,7 +1,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -194,6 +196,25 @@ private slots:
                  QStringList{QStringLiteral("Are you sure to delete the Row number 7")});
     }
 
+    void enterInTheTableNeverPressesOk() {
+        Project project;
+        TFCAN_Rec_Frames dialog(project.context);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget* sga = table(&dialog);
+        sga->setFocus();
+        QTest::keyClick(sga, Qt::Key_Return);
+        sga->editItem(sga->item(0, 1));
+        auto* editor = sga->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("385"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("385"));
+        QVERIFY(!std::filesystem::exists(project.workspace.ReceiveFrameFile));
+    }
+
     void insertPushesTheRowsDownWithoutAsking() {
         Project project;
         writeBytes(project.workspace.ReceiveFrameFile, kTwoFrames);
@@ -302,7 +323,27 @@ private slots:
         box->setCurrentIndex(1);
         delegate->setModelData(box, sga->model(), index);
         QCOMPARE(cell(&dialog, 1, 2), QStringLiteral("2.0B (29 bits)"));
-        QVERIFY(!sga->itemDelegateForColumn(1));
+    }
+
+    // A value of megabytes read from a file: the editor neither cuts it nor does the
+    // cell lay all of it out on every repaint.
+    void longValuesSurviveTheEditorAndAreShownShortened() {
+        Project project;
+        TFCAN_Rec_Frames dialog(project.context);
+        dialog.show();
+        QTableWidget* sga = table(&dialog);
+        const QString longText(300000, QLatin1Char('m'));
+        setCell(&dialog, 1, 5, longText);
+        QAbstractItemDelegate* delegate = sga->itemDelegateForColumn(5);
+        const QModelIndex index = sga->model()->index(0, 5);
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(sga->viewport(), QStyleOptionViewItem(), index));
+        QVERIFY(qobject_cast<QLineEdit*>(editor.get()));
+        delegate->setEditorData(editor.get(), index);
+        delegate->setModelData(editor.get(), sga->model(), index);
+        QCOMPARE(cell(&dialog, 1, 5).size(), longText.size());
+        auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
+        QVERIFY(styled && styled->displayText(longText, QLocale()).size() <= 1000);
     }
 
     // Step 3 of the main window opens the dialog; a language change re-texts it.
