@@ -14,9 +14,11 @@
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "comm/UParGen.h"
+#include "can/UCAN_Rec_Frames.h"
+#include "can/UCAN_Send_Frame.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
+#include "comm/UParGen.h"
 
 namespace velmora {
 namespace {
@@ -132,7 +134,9 @@ void TFVelmoraeFirmWare::createDialogs() {
     openConf_ = new TFOpenConf(context_, this);
     about_ = new TFAbout(context_, this);
     parGen_ = new TFParGen(context_, this);
+    canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
     recInfo_ = new TF_Rec_Info(context_, this);
+    canSendFrame_ = new TFCAN_Send_Frame(context_, this);
     senInfo_ = new TF_Sen_Info(context_, this);
 }
 
@@ -187,7 +191,9 @@ void TFVelmoraeFirmWare::Change_Language() {
     if (newProject_) newProject_->Set_Lang();
     if (openConf_) openConf_->Set_Lang();
     if (parGen_) parGen_->Set_Lang();
+    if (canRecFrames_) canRecFrames_->Set_Lang();
     if (recInfo_) recInfo_->Set_Lang();
+    if (canSendFrame_) canSendFrame_->Set_Lang();
     if (senInfo_) senInfo_->Set_Lang();
 }
 
@@ -228,9 +234,17 @@ void TFVelmoraeFirmWare::Open_Project() {
 void TFVelmoraeFirmWare::showOptions() {}
 
 void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
-    if (button == Btn_Prm_Gen) parGen_->exec();
-    if (button == Btn_CAN_Rec_Info) recInfo_->exec();
-    if (button == Btn_CAN_Send_Info) senInfo_->exec();
+    if (button == Btn_Prm_Gen) {
+        parGen_->exec();
+    } else if (button == Btn_CAN_Rec_Frame) {
+        canRecFrames_->exec();
+    } else if (button == Btn_CAN_Rec_Info) {
+        recInfo_->exec();
+    } else if (button == Btn_CAN_Send_Frame) {
+        canSendFrame_->exec();
+    } else if (button == Btn_CAN_Send_Info) {
+        senInfo_->exec();
+    }
 }
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {

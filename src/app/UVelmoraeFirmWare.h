@@ -16,7 +16,9 @@ class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
+class TFCAN_Rec_Frames;
 class TF_Rec_Info;
+class TFCAN_Send_Frame;
 class TF_Sen_Info;
 
 // The main window: the software's identity, the active configuration and the five
@@ -105,7 +107,9 @@ private:
     TFNew_Project* newProject_ = nullptr;
     TFOpenConf* openConf_ = nullptr;
     TFParGen* parGen_ = nullptr;
+    TFCAN_Rec_Frames* canRecFrames_ = nullptr;
     TF_Rec_Info* recInfo_ = nullptr;
+    TFCAN_Send_Frame* canSendFrame_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
 };
 
