@@ -8,9 +8,11 @@
 #include <QUrl>
 
 #include "app/UAbout.h"
+#include "app/USoftOptions.h"
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/version_check_qt.h"
 
 namespace velmora {
 namespace {
@@ -100,6 +102,7 @@ void TFVelmoraeFirmWare::createControls() {
     timerUpdate_->setObjectName(QStringLiteral("Timer_Update"));
     timerUpdate_->setInterval(kStartInterval);
     connect(timerUpdate_, &QTimer::timeout, this, &TFVelmoraeFirmWare::Timer_UpdateTimer);
+    versionCheck_ = new VersionCheck(this);
 }
 
 void TFVelmoraeFirmWare::layOut() {
@@ -123,6 +126,8 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 
 void TFVelmoraeFirmWare::createDialogs() {
     about_ = new TFAbout(context_, this);
+    softOptions_ = new TFSoftOptions(
+        context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -173,6 +178,7 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (softOptions_) softOptions_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -201,14 +207,28 @@ void TFVelmoraeFirmWare::Create_New_Project() {}
 
 void TFVelmoraeFirmWare::Open_Project() {}
 
-void TFVelmoraeFirmWare::showOptions() {}
+void TFVelmoraeFirmWare::showOptions() {
+    if (softOptions_->exec() != QDialog::Accepted) return;
+    Save_Setting();
+    applyTimerSetting();
+}
 
 void TFVelmoraeFirmWare::showStepDialog(QPushButton* /*button*/) {}
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();
-    timerUpdate_->setInterval(kRepeatInterval);
-    timerUpdate_->start();
+    versionCheck_->start(workspace_.SoftwareCode, [this](bool newerVersion) {
+        if (newerVersion) {
+            LL_Update->setText(downloadLinkMarkup(context_.text(19)));
+            LL_Update->show();
+        } else {
+            LL_Update->hide();
+        }
+        timerUpdate_->setInterval(kRepeatInterval);
+        // The window went on working during the check: settings switched off meanwhile
+        // in the options dialog keep the timer stopped.
+        if (workspace_.versionCheckEnabled()) timerUpdate_->start();
+    });
 }
 
 bool TFVelmoraeFirmWare::Save_Setting() {

@@ -13,6 +13,8 @@ class QFrame;
 namespace velmora {
 
 class TFAbout;
+class TFSoftOptions;
+class VersionCheck;
 
 // The main window: the software's identity, the active configuration and the five
 // steps of the work. Creating it runs the start-up (folders, settings, language).
@@ -33,6 +35,7 @@ public:
     AppContext& context() { return context_; }
     QTimer* timerUpdate() const { return timerUpdate_; }
     TFAbout* about() const { return about_; }
+    TFSoftOptions* softOptions() const { return softOptions_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded.
@@ -91,9 +94,11 @@ private:
     QLabel* L_Zandrik = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* timerUpdate_ = nullptr;
+    VersionCheck* versionCheck_ = nullptr;  // the web client of the periodic check
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
+    TFSoftOptions* softOptions_ = nullptr;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.
