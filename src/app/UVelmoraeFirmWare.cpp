@@ -178,7 +178,8 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
-    if (softOptions_) softOptions_->Set_Lang();
+    if (softOptions_)
+        softOptions_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -208,7 +209,8 @@ void TFVelmoraeFirmWare::Create_New_Project() {}
 void TFVelmoraeFirmWare::Open_Project() {}
 
 void TFVelmoraeFirmWare::showOptions() {
-    if (softOptions_->exec() != QDialog::Accepted) return;
+    if (!softOptions_ || softOptions_->exec() != QDialog::Accepted)
+        return;
     Save_Setting();
     applyTimerSetting();
 }
@@ -227,7 +229,8 @@ void TFVelmoraeFirmWare::Timer_UpdateTimer() {
         timerUpdate_->setInterval(kRepeatInterval);
         // The window went on working during the check: settings switched off meanwhile
         // in the options dialog keep the timer stopped.
-        if (workspace_.versionCheckEnabled()) timerUpdate_->start();
+        if (workspace_.versionCheckEnabled())
+            timerUpdate_->start();
     });
 }
 
