@@ -131,9 +131,11 @@ void TFVelmoraeFirmWare::createDialogs() {
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
-    if (workspace_.versionCheckEnabled())
+    // A running timer keeps its countdown: confirming the options again does not
+    // postpone the next check.
+    if (workspace_.versionCheckEnabled() && !timerUpdate_->isActive())
         timerUpdate_->start();
-    else
+    else if (!workspace_.versionCheckEnabled())
         timerUpdate_->stop();
 }
 

@@ -314,6 +314,20 @@ private slots:
         program.openOptions([&] { QVERIFY(checkBox(program.dialog, "CB_En_Con")->isChecked()); });
     }
 
+    void okKeepsTheCountdownOfARunningTimer() {
+        Program program(
+            {},
+            "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update>"
+            "</lastinternet></C>");
+        QTimer* timer = program.window->timerUpdate();
+        timer->setTimerType(Qt::PreciseTimer);  // so that its remaining time is exact
+        timer->start();
+        QTest::qWait(400);
+        program.openOptions([&] { QTest::mouseClick(button(program.dialog, "Btn_OK"), Qt::LeftButton); });
+        QVERIFY(timer->isActive());
+        QVERIFY2(timer->remainingTime() <= 60000 - 300, qPrintable(QString::number(timer->remainingTime())));
+    }
+
     void choosingALanguageAsksAndRetextsEveryWindowAtOnce() {
         Program program({"English.lng", "Italiano.lng"});
         writeBytes(program.languageDir() / "Italiano.lng", kItaliano);
