@@ -46,6 +46,12 @@ class VersionCheckTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // No check of these tests may leave this machine: outside a test's own server the
+    // checks go to a loopback port where nobody listens.
+    void initTestCase() {
+        velmora::versionSite() = velmora::VersionSite{QStringLiteral("127.0.0.1"), 9, 2000, 1500};
+    }
+
     void answerDecidesWhetherANewerVersionExists_data() {
         QTest::addColumn<QByteArray>("response");
         QTest::addColumn<bool>("newer");
