@@ -8,10 +8,21 @@
 #include <QUrl>
 
 #include "app/UAbout.h"
+#include "app/UNew_Project.h"
+#include "app/UOpenConf.h"
+#include "app/USoftOptions.h"
+#include "app/configurations.h"
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/version_check_qt.h"
+#include "can/UCAN_Rec_Frames.h"
+#include "can/UCAN_Send_Frame.h"
+#include "can/U_Rec_Info.h"
+#include "can/U_Sen_Info.h"
+#include "comm/UParGen.h"
 #include "device/UBootTCP.h"
+#include "device/compiler.h"
 
 namespace velmora {
 namespace {
@@ -101,6 +112,7 @@ void TFVelmoraeFirmWare::createControls() {
     timerUpdate_->setObjectName(QStringLiteral("Timer_Update"));
     timerUpdate_->setInterval(kStartInterval);
     connect(timerUpdate_, &QTimer::timeout, this, &TFVelmoraeFirmWare::Timer_UpdateTimer);
+    versionCheck_ = new VersionCheck(this);
 }
 
 void TFVelmoraeFirmWare::layOut() {
@@ -123,14 +135,25 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
 }
 
 void TFVelmoraeFirmWare::createDialogs() {
+    newProject_ = new TFNew_Project(context_, this);
+    openConf_ = new TFOpenConf(context_, this);
     about_ = new TFAbout(context_, this);
+    parGen_ = new TFParGen(context_, this);
+    softOptions_ = new TFSoftOptions(
+        context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
     bootTcp_ = new TFBootTCP(context_, this);
+    canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
+    recInfo_ = new TF_Rec_Info(context_, this);
+    canSendFrame_ = new TFCAN_Send_Frame(context_, this);
+    senInfo_ = new TF_Sen_Info(context_, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
-    if (workspace_.versionCheckEnabled())
+    // A running timer keeps its countdown: confirming the options again does not
+    // postpone the next check.
+    if (workspace_.versionCheckEnabled() && !timerUpdate_->isActive())
         timerUpdate_->start();
-    else
+    else if (!workspace_.versionCheckEnabled())
         timerUpdate_->stop();
 }
 
@@ -176,6 +199,14 @@ void TFVelmoraeFirmWare::Set_Lang() {
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
     if (bootTcp_) bootTcp_->Set_Lang();
+    if (newProject_) newProject_->Set_Lang();
+    if (openConf_) openConf_->Set_Lang();
+    if (parGen_) parGen_->Set_Lang();
+    if (softOptions_) softOptions_->Set_Lang();
+    if (canRecFrames_) canRecFrames_->Set_Lang();
+    if (recInfo_) recInfo_->Set_Lang();
+    if (canSendFrame_) canSendFrame_->Set_Lang();
+    if (senInfo_) senInfo_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -200,25 +231,65 @@ void TFVelmoraeFirmWare::Btn_Click() {
     });
 }
 
-void TFVelmoraeFirmWare::Create_New_Project() {}
-
-void TFVelmoraeFirmWare::Open_Project() {}
-
-void TFVelmoraeFirmWare::showOptions() {}
-
-void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
-    if (button == Btn_CreateBin) Update_Device();
+// The dialog itself sets the globals and the file paths of the new configuration.
+void TFVelmoraeFirmWare::Create_New_Project() {
+    if (newProject_->exec() == QDialog::Accepted) updateConfigurationLabels();
 }
 
-// UNFINISHED: the project is not compiled yet. Compile_Project and Write_Banks (the
-// device image) must run here first, writing bin/bank1.bin and bin/bank2.bin, and a
-// compilation or write error must end the handler before the dialog opens.
-void TFVelmoraeFirmWare::Update_Device() { bootTcp_->exec(); }
+// Only a chosen name whose folder exists opens (with its file paths); anything
+// else leaves the active configuration as it was.
+void TFVelmoraeFirmWare::Open_Project() {
+    if (openConf_->exec() != QDialog::Accepted) return;
+    if (openConfiguration(workspace_, openConf_->Name_Conf)) updateConfigurationLabels();
+}
+
+void TFVelmoraeFirmWare::showOptions() {
+    if (!softOptions_ || softOptions_->exec() != QDialog::Accepted)
+        return;
+    Save_Setting();
+    applyTimerSetting();
+}
+
+void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
+    if (button == Btn_Prm_Gen) {
+        parGen_->exec();
+    } else if (button == Btn_CAN_Rec_Frame) {
+        canRecFrames_->exec();
+    } else if (button == Btn_CAN_Rec_Info) {
+        recInfo_->exec();
+    } else if (button == Btn_CAN_Send_Frame) {
+        canSendFrame_->exec();
+    } else if (button == Btn_CAN_Send_Info) {
+        senInfo_->exec();
+    } else if (button == Btn_CreateBin) {
+        Update_Device();
+    }
+}
+
+// The bank files are written before the dialog opens, whatever the user does in it.
+// A compilation or write error ends the handler with its text in the error box (the
+// general handler of Btn_Click); the dialog then does not open.
+void TFVelmoraeFirmWare::Update_Device() {
+    const DeviceImage image = Compile_Project(workspace_);
+    Write_Banks(workspace_, image);
+    bootTcp_->exec();
+}
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();
-    timerUpdate_->setInterval(kRepeatInterval);
-    timerUpdate_->start();
+    versionCheck_->start(workspace_.SoftwareCode, [this](bool newerVersion) {
+        if (newerVersion) {
+            LL_Update->setText(downloadLinkMarkup(context_.text(19)));
+            LL_Update->show();
+        } else {
+            LL_Update->hide();
+        }
+        timerUpdate_->setInterval(kRepeatInterval);
+        // The window went on working during the check: settings switched off meanwhile
+        // in the options dialog keep the timer stopped.
+        if (workspace_.versionCheckEnabled())
+            timerUpdate_->start();
+    });
 }
 
 bool TFVelmoraeFirmWare::Save_Setting() {

@@ -13,7 +13,16 @@ class QFrame;
 namespace velmora {
 
 class TFAbout;
+class TFNew_Project;
+class TFOpenConf;
+class TFParGen;
+class TFSoftOptions;
 class TFBootTCP;
+class TFCAN_Rec_Frames;
+class TF_Rec_Info;
+class TFCAN_Send_Frame;
+class TF_Sen_Info;
+class VersionCheck;
 
 // The main window: the software's identity, the active configuration and the five
 // steps of the work. Creating it runs the start-up (folders, settings, language).
@@ -34,6 +43,10 @@ public:
     AppContext& context() { return context_; }
     QTimer* timerUpdate() const { return timerUpdate_; }
     TFAbout* about() const { return about_; }
+    TFNew_Project* newProject() const { return newProject_; }
+    TFOpenConf* openConf() const { return openConf_; }
+    TFParGen* parGen() const { return parGen_; }
+    TFSoftOptions* softOptions() const { return softOptions_; }
     TFBootTCP* bootTcp() const { return bootTcp_; }
 
     void Set_Lang();
@@ -94,10 +107,19 @@ private:
     QLabel* L_Zandrik = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* timerUpdate_ = nullptr;
+    VersionCheck* versionCheck_ = nullptr;  // the web client of the periodic check
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
+    TFNew_Project* newProject_ = nullptr;
+    TFOpenConf* openConf_ = nullptr;
+    TFParGen* parGen_ = nullptr;
+    TFSoftOptions* softOptions_ = nullptr;
     TFBootTCP* bootTcp_ = nullptr;
+    TFCAN_Rec_Frames* canRecFrames_ = nullptr;
+    TF_Rec_Info* recInfo_ = nullptr;
+    TFCAN_Send_Frame* canSendFrame_ = nullptr;
+    TF_Sen_Info* senInfo_ = nullptr;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.

@@ -11,5 +11,7 @@ namespace velmora::cli {
 using Arguments = std::vector<std::string>;
 
 int runTexts(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runCompile(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runDump(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

@@ -12,6 +12,8 @@ using Command = std::function<int(const velmora::cli::Arguments&, std::ostream&,
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
         {"texts", velmora::cli::runTexts},
+        {"compile", velmora::cli::runCompile},
+        {"dump", velmora::cli::runDump},
     };
     return table;
 }
@@ -19,7 +21,9 @@ const std::map<std::string, Command>& commands() {
 void printUsage(std::ostream& out) {
     out << "usage: velmora-cli COMMAND [ARGUMENTS]\n"
            "commands:\n"
-           "  texts [LANGUAGE_FILE]   print the text table as a language file\n";
+           "  texts [LANGUAGE_FILE]   print the text table as a language file\n"
+           "  compile PROJECT_DIR     compile a configuration into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
+           "  dump [--json] FILE      decode a bank1.bin or bank2.bin\n";
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "app/UNew_Project.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/configurations.h"
+
+namespace velmora {
+
+TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
+    : VelmoraDialog(context, "TFNew_Project", parent) {
+    Label1 = makeLabel(this, "Label1", 16, 70);
+    E_New_Proj = new QLineEdit(this);
+    E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
+    E_New_Proj->setGeometry(16, 94, 297, 21);
+    Btn_OK = makeButton(buttonPanel(), "Btn_OK", ButtonPicture::Ok, QRect(85, 6, 110, 28));
+    Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel, QRect(203, 6, 110, 28));
+    // Enter in the name field is handled by the field itself, so no button may
+    // also take it as the dialog's default.
+    for (QPushButton* button : {Btn_OK, Btn_Cancel})
+        button->setAutoDefault(false);
+
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setClientSize(331, 162);
+    Set_Lang();
+}
+
+void TFNew_Project::Set_Lang() {
+    setWindowTitle(text(100));
+    setLabelText(L_SW_Desc(), text(101));
+    setLabelText(Label1, text(102));
+    Btn_OK->setText(text(103));
+    Btn_Cancel->setText(text(104));
+    E_New_Proj->setToolTip(text(108));
+    Btn_OK->setToolTip(text(109));
+    Btn_Cancel->setToolTip(text(110));
+}
+
+void TFNew_Project::showEvent(QShowEvent* event) {
+    E_New_Proj->clear();
+    VelmoraDialog::showEvent(event);
+    E_New_Proj->setFocus();
+}
+
+void TFNew_Project::Btn_OKClick() {
+    runGuarded(context_.messages, [this] {
+        const std::optional<std::string> refusal =
+            createConfiguration(context_.workspace, context_.texts, E_New_Proj->text().toStdString());
+        if (refusal) {
+            context_.messages.error(QString::fromStdString(*refusal));
+            return;
+        }
+        accept();
+    });
+}
+
+}  // namespace velmora

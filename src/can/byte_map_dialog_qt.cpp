@@ -1,0 +1,236 @@
+#include "can/byte_map_dialog_qt.h"
+
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPushButton>
+
+namespace velmora {
+namespace {
+
+constexpr int kClientWidth = 654;
+constexpr int kClientHeight = 508;
+
+constexpr int kListLeft = 16;
+constexpr int kListTop = 89;
+constexpr int kTitleTop = 73;
+constexpr int kPanelLeft = 200;
+constexpr int kPanelWidth = 438;
+constexpr int kPanelHeight = 45;
+constexpr int kPanelStep = 47;
+// Columns inside a panel.
+constexpr int kCaptionLeft = 10;
+constexpr int kCaptionTop = 14;
+constexpr int kEditLeft = 190;
+constexpr int kEditTop = 11;
+constexpr int kEditWidth = 57;
+constexpr int kEditHeight = 22;
+constexpr int kColumnGap = 8;
+
+QString numberedName(const char* prefix, int number) {
+    return QString::fromLatin1(prefix) + QString::number(number);
+}
+
+QLabel* makeNotInUseLabel(QWidget* parent, int number) {
+    QLabel* label = makeLabel(parent, "", 0, 0);
+    label->setObjectName(numberedName("Label", number));
+    label->setFont(velmoraFont(11, true));
+    QPalette palette = label->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, QColor(190, 48, 40));
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+ByteMapDialog::ByteMapDialog(AppContext& context, const ByteMapKind& kind, const char* name, QWidget* parent)
+    : VelmoraDialog(context, name, parent), kind_(kind) {
+    createControls();
+    setClientSize(kClientWidth, kClientHeight);
+    Set_Lang();
+}
+
+void ByteMapDialog::createControls() {
+    ST_Title_Cob = makeGreyBoldLabel(this, "ST_Title_Cob", kListLeft, kTitleTop);
+    ST_Title_Bytes = makeGreyBoldLabel(this, "ST_Title_Bytes", kPanelLeft, kTitleTop);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(kListLeft, kListTop, 169, 377);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+
+    for (int i = 0; i < kFrameBytes; ++i) {
+        QFrame* panel = new QFrame(this);
+        panel->setObjectName(numberedName("Panel", i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setGeometry(kPanelLeft, kListTop + i * kPanelStep, kPanelWidth, kPanelHeight);
+        Panel[i] = panel;
+
+        ByteCaption[i] = makeLabel(panel, "", 0, 0);
+        ByteCaption[i]->setObjectName(numberedName("StaticText", 3 + i));
+
+        Edit[i] = new QLineEdit(panel);
+        Edit[i]->setObjectName(numberedName("Edit", i + 1));
+        Edit[i]->installEventFilter(this);
+
+        ArrayCaption[i] = makeLabel(panel, "", 0, 0);
+        ArrayCaption[i]->setObjectName(numberedName("StaticText", 11 + i));
+
+        NotInUse[i] = makeNotInUseLabel(panel, 19 + i);
+    }
+
+    // The buttons take no focus: a click then leaves the focus, and a refused value,
+    // in its edit instead of running the edit's check in the middle of the click.
+    Btn_OK = makeButton(buttonPanel(), "Btn_OK", ButtonPicture::Ok, QRect(424, 6, 110, 28));
+    Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel, QRect(538, 6, 110, 28));
+    for (QPushButton* button : {Btn_OK, Btn_Cancel}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+    }
+    connect(Btn_OK, &QPushButton::clicked, this, [this] { bitbtn1Click(); });
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ByteMapDialog::Set_Lang() {
+    const int base = kind_.textBase;
+    setWindowTitle(text(base));
+    setLabelText(L_SW_Desc(), text(base + 1));
+    Btn_OK->setText(text(base + 2));
+    Btn_Cancel->setText(text(base + 3));
+    setLabelText(ST_Title_Cob, text(base + 4));
+    setLabelText(ST_Title_Bytes, text(base + 5));
+    for (int i = 0; i < kFrameBytes; ++i) {
+        setLabelText(ByteCaption[i], text(base + 6 + i));
+        setLabelText(ArrayCaption[i], text(base + 14));
+        setLabelText(NotInUse[i], text(base + 15));
+    }
+    layOutPanels();
+}
+
+void ByteMapDialog::layOutPanels() {
+    // The columns follow the captions, so that a longer translation pushes the edit
+    // to the right instead of hiding under it.
+    int captionWidth = 0;
+    int arrayCaptionWidth = 0;
+    for (int i = 0; i < kFrameBytes; ++i) {
+        captionWidth = std::max(captionWidth, ByteCaption[i]->width());
+        arrayCaptionWidth = std::max(arrayCaptionWidth, ArrayCaption[i]->width());
+    }
+    const int editLeft = std::max(kEditLeft, kCaptionLeft + captionWidth + kColumnGap);
+    const int arrayCaptionLeft = editLeft + kEditWidth + kColumnGap;
+    const int notInUseLeft = arrayCaptionLeft + arrayCaptionWidth + kColumnGap;
+    for (int i = 0; i < kFrameBytes; ++i) {
+        ByteCaption[i]->move(kCaptionLeft, kCaptionTop);
+        Edit[i]->setGeometry(editLeft, kEditTop, kEditWidth, kEditHeight);
+        ArrayCaption[i]->move(arrayCaptionLeft, kCaptionTop);
+        NotInUse[i]->move(notInUseLeft, kCaptionTop);
+    }
+}
+
+void ByteMapDialog::showEvent(QShowEvent* event) {
+    FormShow();
+    VelmoraDialog::showEvent(event);
+    if (!map_.problems.empty())
+        QMetaObject::invokeMethod(
+            this, [this] { reportProblems(); }, Qt::QueuedConnection);
+}
+
+void ByteMapDialog::FormShow() {
+    files_ = byteMapFiles(kind_, context_.workspace);
+    map_ = loadByteMap(kind_, files_);
+
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->clear();
+    for (const std::string& cobId : map_.cobIds)
+        ListBox1->addItem(QString::fromStdString(cobId));
+    if (!map_.Data_arr.empty())
+        ListBox1->setCurrentRow(0);
+    ListBox1Click();
+}
+
+void ByteMapDialog::reportProblems() {
+    // Files that exist but cannot be read: said once, the dialog goes on with what
+    // it could read.
+    for (const std::string& problem : map_.problems)
+        context_.messages.error(QString::fromStdString(problem));
+}
+
+void ByteMapDialog::ListBox1Click() {
+    const int row = ListBox1->currentRow();
+    const bool hasFrame = row >= 0 && row < static_cast<int>(map_.Data_arr.size());
+    const TRecInfo shown = hasFrame ? map_.Data_arr[row] : TRecInfo{};
+    for (int i = 0; i < kFrameBytes; ++i) {
+        const bool inUse = hasFrame && i < shown.byteCount();
+        Panel[i]->setEnabled(inUse);
+        NotInUse[i]->setVisible(hasFrame && !inUse);
+        Edit[i]->setText(QString::fromStdString(positionText(inUse ? shown.PosB[i] : kNotMapped)));
+    }
+}
+
+bool ByteMapDialog::EditExit(int byteNumber) {
+    const int row = ListBox1->currentRow();
+    if (row < 0 || row >= static_cast<int>(map_.Data_arr.size()))
+        return true;
+    QLineEdit* edit = Edit[byteNumber - 1];
+    const std::optional<std::string> refusal = editPosition(
+        map_.Data_arr[row], byteNumber, edit->text().toStdString(), map_.Num_Byte_Max, kind_, context_.texts);
+    if (!refusal) {
+        edit->setModified(false);
+        return true;
+    }
+    checkingEdit_ = true;
+    context_.messages.error(QString::fromStdString(*refusal));
+    checkingEdit_ = false;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    return false;
+}
+
+int ByteMapDialog::editNumber(QObject* object) const {
+    for (int i = 0; i < kFrameBytes; ++i)
+        if (Edit[i] == object)
+            return i + 1;
+    return 0;
+}
+
+bool ByteMapDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const int byteNumber = editNumber(watched);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // The check runs when the user moves on, not when another window (the error
+        // box itself, a menu) takes the focus, nor while a refusal is being shown:
+        // so a refused value never brings up one box after another. Only a typed
+        // value is checked; a loaded one is kept as it is unless edited.
+        const bool userMovedOn = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (byteNumber > 0 && userMovedOn && !checkingEdit_ && isVisible() &&
+            Edit[byteNumber - 1]->isModified())
+            EditExit(byteNumber);
+    }
+    return VelmoraDialog::eventFilter(watched, event);
+}
+
+void ByteMapDialog::bitbtn1Click() {
+    runGuarded(context_.messages, [&] {
+        // The value still being typed counts as left: it is checked before saving.
+        const int pending = editNumber(focusWidget());
+        if (pending > 0 && Edit[pending - 1]->isModified() && !EditExit(pending))
+            return;
+        if (map_.frameListProblem) {
+            // Saving now would replace the map with one for a list that only looks empty.
+            context_.messages.error(QString::fromStdString(*map_.frameListProblem));
+            return;
+        }
+        if (!Controlla_dati())
+            return;
+        saveByteMap(kind_, map_.Data_arr, files_.info);
+        accept();
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,231 @@
+#include "can/byte_maps.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/file_io.h"
+#include "app/numbers.h"
+#include "app/xml_file.h"
+#include "can/project_files.h"
+
+namespace velmora {
+
+const ByteMapKind kReceiveByteMap{.arraySizeElement = "Eth_NumByte_IN",
+                                  .defaultArraySize = 496,
+                                  .frameListElement = kReceiveFrameList,
+                                  .infoRoot = kReceiveInfoRoot,
+                                  .textBase = 2000,
+                                  .checksDoubleUse = true,
+                                  .frameFile = &Workspace::ReceiveFrameFile,
+                                  .infoFile = &Workspace::ReceiveInfoFile};
+const ByteMapKind kSendByteMap{.arraySizeElement = "Eth_NumByte_OUT",
+                               .defaultArraySize = 500,
+                               .frameListElement = kSendFrameList,
+                               .infoRoot = kSendInfoRoot,
+                               .textBase = 2200,
+                               .checksDoubleUse = false,
+                               .frameFile = &Workspace::SendFrameFile,
+                               .infoFile = &Workspace::SendInfoFile};
+
+namespace {
+
+constexpr const char* kCobIdAttribute = "Cob_Id";
+constexpr const char* kDimensionAttribute = "Dimension";
+
+// Texts of the receive map's double-use message, in the order they are joined.
+constexpr int kDoubleUsePosition = 2025;
+constexpr int kDoubleUseVisitedFrame = 2026;
+constexpr int kDoubleUseVisitedByte = 2027;
+constexpr int kDoubleUseOwnerFrame = 2028;
+constexpr int kDoubleUseOwnerByte = 2029;
+
+// Loads `file` when it exists. A file that exists but cannot be read leaves the
+// document empty and its problem in `problem`.
+bool loadIfExisting(pugi::xml_document& document, const std::filesystem::path& file,
+                    std::optional<std::string>& problem) {
+    if (!isExistingFile(file))
+        return false;
+    try {
+        loadXmlFile(document, file);
+        return true;
+    } catch (const std::exception& error) {
+        document.reset();
+        problem = error.what();
+        return false;
+    }
+}
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isNone(std::string_view text) {
+    constexpr std::string_view kNone = "NONE";
+    return std::equal(text.begin(), text.end(), kNone.begin(), kNone.end(),
+                      [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; });
+}
+
+}  // namespace
+
+ByteMapFiles byteMapFiles(const ByteMapKind& kind, const Workspace& workspace) {
+    return {workspace.ParGenFile, workspace.*kind.frameFile, workspace.*kind.infoFile};
+}
+
+std::int32_t arraySizeFrom(const pugi::xml_document& parGen, const ByteMapKind& kind) {
+    const std::optional<std::string> text = leafText(rootNode(parGen), kind.arraySizeElement);
+    return text ? toIntOr(*text, kind.defaultArraySize) : kind.defaultArraySize;
+}
+
+void appendFrames(const pugi::xml_document& frameList, const ByteMapKind& kind, ByteMap& map) {
+    for (pugi::xml_node frame : frameNodes(frameList, kind.frameListElement)) {
+        TRecInfo record;
+        // The dimension is kept in 8 bits, as the frame table of the device holds it.
+        record.Dim = static_cast<std::uint8_t>(toIntOr(attributeText(frame, kDimensionAttribute), 0));
+        map.Data_arr.push_back(record);
+        map.cobIds.push_back(attributeText(frame, kCobIdAttribute));
+    }
+}
+
+void applyMapRows(const pugi::xml_document& info, std::vector<TRecInfo>& records) {
+    const std::vector<pugi::xml_node> rows = mapRowNodes(info);
+    const std::size_t count = std::min(rows.size(), records.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        TRecInfo& record = records[i];
+        for (int k = 0; k < record.byteCount(); ++k) {
+            const std::optional<std::int32_t> value = toInt(attributeText(rows[i], byteAttributeName(k)));
+            record.PosB[k] = value ? static_cast<std::uint16_t>(*value) : kNotMapped;
+        }
+    }
+}
+
+ByteMap loadByteMap(const ByteMapKind& kind, const ByteMapFiles& files) {
+    ByteMap map;
+    map.Num_Byte_Max = kind.defaultArraySize;
+
+    pugi::xml_document document;
+    std::optional<std::string> problem;
+    if (loadIfExisting(document, files.parGen, problem))
+        map.Num_Byte_Max = arraySizeFrom(document, kind);
+    if (problem)
+        map.problems.push_back(*problem);
+
+    problem.reset();
+    if (loadIfExisting(document, files.frames, problem)) {
+        bool hasList = false;
+        frameNodes(document, kind.frameListElement, &hasList);
+        if (hasList)
+            appendFrames(document, kind, map);
+        else
+            problem =
+                "File \"" + displayName(files.frames) + "\" has no " + kind.frameListElement + " element.";
+    }
+    if (problem) {
+        map.problems.push_back(*problem);
+        map.frameListProblem = problem;
+    }
+    if (map.Data_arr.empty())
+        return map;
+
+    problem.reset();
+    if (loadIfExisting(document, files.info, problem))
+        applyMapRows(document, map.Data_arr);
+    if (problem)
+        map.problems.push_back(*problem);
+    return map;
+}
+
+std::optional<std::uint16_t> positionFromText(std::string_view text, std::int32_t numByteMax) {
+    text = trimmed(text);
+    if (text.empty() || isNone(text))
+        return kNotMapped;
+    const std::optional<std::int32_t> value = toInt(text);
+    // 65535 itself means "not mapped", so no array size lets a typed position reach it.
+    const std::int32_t limit = std::min<std::int32_t>(numByteMax, kNotMapped);
+    if (!value || *value < 0 || *value >= limit)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
+}
+
+std::string rangeErrorMessage(const ByteMapKind& kind, const TextTable& texts, int byteNumber,
+                              std::int32_t numByteMax) {
+    const std::int64_t largest = std::int64_t{std::min<std::int32_t>(numByteMax, kNotMapped)} - 1;
+    return texts[kind.rangeErrorText(byteNumber)] + std::to_string(largest) + texts[kind.rangeErrorTail()];
+}
+
+std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::string_view text,
+                                        std::int32_t numByteMax, const ByteMapKind& kind,
+                                        const TextTable& texts) {
+    if (byteNumber < 1 || byteNumber > kFrameBytes)
+        return std::nullopt;
+    const std::optional<std::uint16_t> position = positionFromText(text, numByteMax);
+    if (!position)
+        return rangeErrorMessage(kind, texts, byteNumber, numByteMax);
+    record.PosB[byteNumber - 1] = *position;
+    return std::nullopt;
+}
+
+std::optional<std::string> findDoubleUse(const ByteMap& map, const TextTable& texts) {
+    struct Owner {
+        std::size_t frame = 0;
+        int byteNumber = 0;  // 0: the position is free
+    };
+    // One entry per position a record can hold, so that positions loaded from a
+    // file beyond the array are checked too.
+    std::vector<Owner> owners(kNotMapped);
+    for (std::size_t frame = 0; frame < map.Data_arr.size(); ++frame) {
+        for (int k = 1; k <= kFrameBytes; ++k) {
+            const std::uint16_t position = map.Data_arr[frame].PosB[k - 1];
+            if (position == kNotMapped)
+                continue;
+            Owner& owner = owners[position];
+            if (owner.byteNumber == 0) {
+                owner = {frame, k};
+                continue;
+            }
+            const auto cobId = [&](std::size_t i) {
+                return i < map.cobIds.size() ? map.cobIds[i] : std::string();
+            };
+            return texts[kDoubleUsePosition] + std::to_string(position) + texts[kDoubleUseVisitedFrame] +
+                   cobId(frame) + texts[kDoubleUseVisitedByte] + std::to_string(k) +
+                   texts[kDoubleUseOwnerFrame] + cobId(owner.frame) + texts[kDoubleUseOwnerByte] +
+                   std::to_string(owner.byteNumber);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string positionText(std::uint16_t position) {
+    return position == kNotMapped ? std::string("none") : std::to_string(position);
+}
+
+void buildByteMapDocument(pugi::xml_document& document, const ByteMapKind& kind,
+                          const std::vector<TRecInfo>& records) {
+    document.reset();
+    pugi::xml_node root = document.append_child(kind.infoRoot);
+    for (const TRecInfo& record : records) {
+        pugi::xml_node row = root.append_child(kRowElement);
+        for (int k = 0; k < kFrameBytes; ++k) {
+            // Bytes the frame does not have are written as not mapped.
+            const std::uint16_t position = k < record.byteCount() ? record.PosB[k] : kNotMapped;
+            row.append_attribute(byteAttributeName(k)).set_value(std::to_string(position).c_str());
+        }
+    }
+    document.append_child(pugi::node_comment).set_value(kProjectFileComment);
+}
+
+void saveByteMap(const ByteMapKind& kind, const std::vector<TRecInfo>& records,
+                 const std::filesystem::path& file) {
+    pugi::xml_document document;
+    buildByteMapDocument(document, kind, records);
+    saveXmlFile(document, file);
+}
+
+}  // namespace velmora

@@ -1,0 +1,117 @@
+#pragma once
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/workspace.h"
+#include "language/text_table.h"
+
+namespace velmora {
+
+// The position that stands for "this data byte is not mapped".
+inline constexpr std::uint16_t kNotMapped = 65535;
+inline constexpr int kFrameBytes = 8;
+
+// The byte map of one frame: its number of data bytes and, for data byte k
+// (PosB[k - 1], i.e. PosB1 .. PosB8), the position in the EtherNet/IP array.
+struct TRecInfo {
+    std::uint8_t Dim = 0;
+    std::array<std::uint16_t, kFrameBytes> PosB{kNotMapped, kNotMapped, kNotMapped, kNotMapped,
+                                                kNotMapped, kNotMapped, kNotMapped, kNotMapped};
+
+    // Data bytes the frame really has: Dim, but never more than eight.
+    int byteCount() const { return Dim < kFrameBytes ? Dim : kFrameBytes; }
+    bool operator==(const TRecInfo&) const = default;
+};
+
+// What differs between the receive map (input array) and the send map (output array).
+struct ByteMapKind {
+    const char* arraySizeElement;                 // child of the ParGen.xml root holding the array size
+    std::int32_t defaultArraySize;                // when ParGen.xml is missing or the size is not a number
+    const char* frameListElement;                 // list element of the frame-list file
+    const char* infoRoot;                         // root element of the byte-map file
+    int textBase;                                 // first entry of the window's block of texts
+    bool checksDoubleUse;                         // an input byte may be written by one CAN byte only
+    std::filesystem::path Workspace::*frameFile;  // the frame-list file it follows
+    std::filesystem::path Workspace::*infoFile;   // its own file
+
+    int rangeErrorText(int byteNumber) const { return textBase + 15 + byteNumber; }
+    int rangeErrorTail() const { return textBase + 24; }
+};
+
+extern const ByteMapKind kReceiveByteMap;  // Receive_Info.xml, Eth_NumByte_IN, default 496
+extern const ByteMapKind kSendByteMap;     // Send_Info.xml, Eth_NumByte_OUT, default 500
+
+// The three files one byte-map dialog reads and the one it writes.
+struct ByteMapFiles {
+    std::filesystem::path parGen;
+    std::filesystem::path frames;
+    std::filesystem::path info;
+};
+ByteMapFiles byteMapFiles(const ByteMapKind& kind, const Workspace& workspace);
+
+// Everything the dialog shows, rebuilt at every showing.
+struct ByteMap {
+    std::int32_t Num_Byte_Max = 0;
+    std::vector<TRecInfo> Data_arr;
+    std::vector<std::string> cobIds;  // Cob_Id text of each frame, the list's items
+    // Files that exist but could not be read, one text each (file and reason).
+    std::vector<std::string> problems;
+    // Set when the frame list could not be read: saving would then throw away the
+    // map on disk for a list that only looks empty.
+    std::optional<std::string> frameListProblem;
+};
+
+// Reads the three files. Missing files give the defaults; unreadable ones give the
+// defaults too and are listed in `problems`. Never throws for file content.
+ByteMap loadByteMap(const ByteMapKind& kind, const ByteMapFiles& files);
+
+// The array size from a loaded ParGen.xml, or the kind's default.
+std::int32_t arraySizeFrom(const pugi::xml_document& parGen, const ByteMapKind& kind);
+
+// Frames of a loaded frame-list file: their Cob_Id texts and records with their Dim
+// (a Dimension that is not a number counts as 0) and nothing mapped.
+void appendFrames(const pugi::xml_document& frameList, const ByteMapKind& kind, ByteMap& map);
+
+// Applies the rows of a loaded byte-map file to the frames, by position: only the
+// first min(frames, rows) rows, only the first Dim attributes of each row, values
+// kept in 16 bits; a value that is not a number leaves its byte not mapped.
+void applyMapRows(const pugi::xml_document& info, std::vector<TRecInfo>& records);
+
+// The value typed for one position: kNotMapped for an empty text or "none" in any
+// case, a number v with 0 <= v < numByteMax, or nothing when refused. Positions never
+// reach 65535, which would read back as "not mapped".
+std::optional<std::uint16_t> positionFromText(std::string_view text, std::int32_t numByteMax);
+
+// The refusal of a typed position for byte `byteNumber` (1 .. 8).
+std::string rangeErrorMessage(const ByteMapKind& kind, const TextTable& texts, int byteNumber,
+                              std::int32_t numByteMax);
+
+// Leaving the edit of byte `byteNumber`: stores the typed position in `record` and
+// returns nothing, or leaves the record as it was and returns the message to show.
+std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::string_view text,
+                                        std::int32_t numByteMax, const ByteMapKind& kind,
+                                        const TextTable& texts);
+
+// The double-use check of the receive map: the message naming the first position
+// claimed twice (the visited frame and byte, then the owning ones), or nothing.
+// Every position a record can hold is covered, not only those of the largest array.
+std::optional<std::string> findDoubleUse(const ByteMap& map, const TextTable& texts);
+
+// The text shown in an edit for a position.
+std::string positionText(std::uint16_t position);
+
+// The byte-map file: root, one row per record with B1 .. B8, then the version comment.
+void buildByteMapDocument(pugi::xml_document& document, const ByteMapKind& kind,
+                          const std::vector<TRecInfo>& records);
+// Writes it atomically; throws FileError naming the file when it cannot.
+void saveByteMap(const ByteMapKind& kind, const std::vector<TRecInfo>& records,
+                 const std::filesystem::path& file);
+
+}  // namespace velmora

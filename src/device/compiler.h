@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "app/workspace.h"
+
+namespace velmora {
+
+// A project file whose content cannot be compiled (a missing list element, a missing
+// or non-integer attribute, too many frames). The text names the file and, where there
+// is one, the row and the attribute, ready to be shown to the user as it is.
+class CompileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t kBank1Size = 2048;   // parameter block with its checksum
+inline constexpr std::size_t kBank2Size = 32768;  // 1024 frame entries of 32 bytes
+
+// Both bank images of one compilation.
+struct DeviceImage {
+    std::vector<std::uint8_t> bank1;  // kBank1Size bytes
+    std::vector<std::uint8_t> bank2;  // kBank2Size bytes
+    int FrameCount = 0;
+    std::uint32_t checksum = 0;  // byte sum stored in the last four bytes of bank1
+};
+
+// Compiles the project's files (ParGenFile, ReceiveFrameFile, ReceiveInfoFile,
+// SendFrameFile, SendInfoFile of the workspace). Throws CompileError or FileError with a
+// message naming the file (and row/attribute). Writes nothing.
+DeviceImage Compile_Project(const Workspace& workspace);
+
+// Writes ProjectDir/bin/bank1.bin and bank2.bin atomically (creating bin when missing);
+// throws FileError. On failure the bank files of an earlier compilation stay as they were.
+void Write_Banks(const Workspace& workspace, const DeviceImage& image);
+
+}  // namespace velmora

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "device/compiler.h"
+#include "support/device_project.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DeviceProject;
+using testing::mapRow;
+using testing::parGenXml;
+using testing::readBytes;
+using testing::receiveFrame;
+using testing::receiveFramesXml;
+using testing::receiveInfoXml;
+using testing::referenceParGenKeys;
+using testing::sendFrame;
+using testing::sendFramesXml;
+using testing::sendInfoXml;
+using testing::TempDir;
+using testing::writeBytes;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs the built velmora-cli with its standard output and error captured in files.
+CliRun runCli(const std::vector<std::string>& arguments) {
+    static TempDir capture;
+    std::string command = quoted((fs::path(VELMORA_BIN_DIR) / "velmora-cli").string());
+    for (const std::string& argument : arguments)
+        command += " " + quoted(argument);
+    command += " >" + quoted((capture / "out").string()) + " 2>" + quoted((capture / "err").string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(capture / "out"), readBytes(capture / "err")};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A configuration as the dialogs write it: the reference parameters, one receive frame
+// and two send frames, one of them on data change.
+void writeDialogProject(const DeviceProject& project) {
+    project.write("ParGen.xml", parGenXml(referenceParGenKeys()));
+    project.write("Receive_Frame.xml",
+                  receiveFramesXml({receiveFrame("0x123", "2.0A (11 bits)", "2", "1000")}));
+    project.write("Receive_Info.xml", receiveInfoXml({mapRow({"0", "5"})}));
+    project.write("Send_Frame.xml",
+                  sendFramesXml({sendFrame("0x1FFFFFFF", "2.0B (29 bits)", "8", "On Timer", "500"),
+                                 sendFrame("0x7FF", "2.0A (11 bits)", "1", "On Data Change", "500")}));
+    project.write("Send_Info.xml",
+                  sendInfoXml({mapRow({"10", "11", "12", "13", "14", "15", "16", "17"}), mapRow({"3"})}));
+}
+
+TEST(CompileCommand, WritesTheSameBanksAsTheUpdateDeviceStep) {
+    DeviceProject project;
+    writeDialogProject(project);
+    const CliRun run = runCli({"compile", project.workspace.ProjectDir.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Frames: 3\nChecksum: 2905\n")) << run.out;
+    EXPECT_EQ(run.err, "");
+
+    const DeviceImage image = Compile_Project(project.workspace);
+    EXPECT_EQ(readBytes(project.bank1()), std::string(image.bank1.begin(), image.bank1.end()));
+    EXPECT_EQ(readBytes(project.bank2()), std::string(image.bank2.begin(), image.bank2.end()));
+}
+
+TEST(CompileCommand, ErrorGoesToStandardErrorAndWritesNothing) {
+    DeviceProject project;
+    writeDialogProject(project);
+    project.write("Receive_Frame.xml",
+                  receiveFramesXml({receiveFrame("0x123", "2.0A (11 bits)", "2", "abc")}));
+    const CliRun run = runCli({"compile", project.workspace.ProjectDir.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, "Receive_Frame.xml") && contains(run.err, "row 1") &&
+                contains(run.err, "TimeOut"))
+        << run.err;
+    EXPECT_FALSE(fs::exists(project.bank1()));
+    EXPECT_FALSE(fs::exists(project.bank2()));
+}
+
+TEST(CompileCommand, RefusesAMissingFolderAndWrongUsage) {
+    TempDir dir;
+    const CliRun missing = runCli({"compile", (dir / "nothing").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(contains(missing.err, "nothing")) << missing.err;
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
+    EXPECT_EQ(runCli({"compile"}).status, 2);
+    EXPECT_EQ(runCli({"compile", "a", "b"}).status, 2);
+}
+
+// The dump of the banks of the project above, as text and as JSON.
+class DumpCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeDialogProject(project);
+        Write_Banks(project.workspace, Compile_Project(project.workspace));
+    }
+    DeviceProject project;
+};
+
+TEST_F(DumpCommand, DecodesTheParameterBlock) {
+    const CliRun run = runCli({"dump", project.bank1().string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"CAN bit rate:      250000 bit/s\n", "IP address:        192.168.0.5\n",
+                             "Subnet mask:       255.255.255.0\n", "Gateway:           192.168.0.1\n",
+                             "EtherNet/IP port:  44818, 44818\n", "Input array:       500 bytes\n",
+                             "Output array:      496 bytes\n", "Frame count:       3\n",
+                             "Checksum stored:   2905 (0x00000B59)\n",
+                             "Checksum computed: 2905 (0x00000B59)\n", "Checksum OK\n"}) {
+        EXPECT_TRUE(contains(run.out, line)) << line << "\nin\n" << run.out;
+    }
+}
+
+TEST_F(DumpCommand, DecodesTheFilledFrameEntries) {
+    const CliRun run = runCli({"dump", project.bank2().string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out,
+                         "Filled entries: 3\n"
+                         "Entry 0: receive, identifier 0x123 (11-bit), dimension 2, time-out 1000 ms, "
+                         "positions 0 5 - - - - - -\n"
+                         "Entry 1: send, identifier 0x1FFFFFFF (29-bit), dimension 8, timer 500 ms, "
+                         "positions 10 11 12 13 14 15 16 17\n"
+                         "Entry 2: send, identifier 0x7FF (11-bit), dimension 1, timer 0 (on data change), "
+                         "positions 3 - - - - - - -\n"))
+        << run.out;
+}
+
+TEST_F(DumpCommand, WritesOneJsonDocument) {
+    const CliRun bank1 = runCli({"dump", "--json", project.bank1().string()});
+    EXPECT_EQ(bank1.status, 0);
+    EXPECT_TRUE(contains(bank1.out, "\"bitRate\": 250000, \"ipAddress\": \"192.168.0.5\"")) << bank1.out;
+    EXPECT_TRUE(contains(bank1.out,
+                         "\"frameCount\": 3, \"checksumStored\": 2905, \"checksumComputed\": 2905, "
+                         "\"checksumMatches\": true}\n"))
+        << bank1.out;
+
+    const CliRun bank2 = runCli({"dump", project.bank2().string(), "--json"});
+    EXPECT_EQ(bank2.status, 0);
+    EXPECT_TRUE(contains(bank2.out,
+                         "{\"index\": 1, \"direction\": \"send\", \"identifier\": 536870911, "
+                         "\"format\": \"29-bit\", \"dimension\": 8, \"timeOut\": 0, \"timer\": 500, "
+                         "\"positions\": [10, 11, 12, 13, 14, 15, 16, 17]}"))
+        << bank2.out;
+    EXPECT_TRUE(contains(bank2.out, "\"positions\": [0, 5, null, null, null, null, null, null]"))
+        << bank2.out;
+}
+
+TEST_F(DumpCommand, ReportsAChecksumThatDoesNotMatch) {
+    std::string bytes = readBytes(project.bank1());
+    bytes[40] = 10;
+    writeBytes(project.bank1(), bytes);
+    const CliRun run = runCli({"dump", project.bank1().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "ERROR: checksum does not match: stored 2905, computed 2723")) << run.out;
+    EXPECT_TRUE(contains(run.err, "checksum does not match")) << run.err;
+    const CliRun json = runCli({"dump", "--json", project.bank1().string()});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(contains(json.out, "\"checksumMatches\": false")) << json.out;
+}
+
+TEST_F(DumpCommand, RefusesOtherSizesAndUnreadableFiles) {
+    for (std::size_t size : {0u, 2047u, 2049u, 32767u}) {
+        writeBytes(project.bank1(), std::string(size, '\0'));
+        const CliRun run = runCli({"dump", project.bank1().string()});
+        EXPECT_EQ(run.status, 1) << size;
+        EXPECT_TRUE(contains(run.err, std::to_string(size) +
+                                          " bytes is neither a bank1.bin (2048 bytes) nor a "
+                                          "bank2.bin (32768 bytes)"))
+            << run.err;
+    }
+    EXPECT_EQ(runCli({"dump", (project.workspace.ProjectDir / "missing.bin").string()}).status, 1);
+    EXPECT_EQ(runCli({"dump"}).status, 2);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace velmora::testing {
+
+struct ProgramRun {
+    int status;       // exit status, -1 when the program did not end normally
+    std::string out;  // standard output and standard error together
+};
+
+// Runs a shell command line and collects what it prints.
+inline ProgramRun runProgram(const std::string& commandLine) {
+    const std::string command = commandLine + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {-1, ""};
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The text of a path as one shell word.
+inline std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace velmora::testing
