@@ -474,6 +474,72 @@ private slots:
         QVERIFY(messages.shown.empty());
     }
 
+    // Update Device compiles the configuration and writes both banks before the dialog
+    // opens; a compilation or write error is shown and the dialog stays closed.
+    void updateDeviceWritesTheBanksFirst_data() {
+        QTest::addColumn<QString>("brokenFile");  // empty: a sound configuration
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("sound configuration") << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("malformed ParGen.xml") << "ParGen.xml"
+                                              << "<Par_Gen><IP1>"
+                                              << "ParGen.xml";
+        QTest::newRow("frame list without its list") << "Receive_Frame.xml"
+                                                     << "<Receive_Frame/>"
+                                                     << "Receive_Frame.xml";
+        // A folder in the bank file's place cannot be replaced by a file.
+        QTest::newRow("bank cannot be written") << "bin/bank2.bin/keep"
+                                                << "x"
+                                                << "bank2.bin";
+    }
+
+    void updateDeviceWritesTheBanksFirst() {
+        QFETCH(QString, brokenFile);
+        QFETCH(QString, content);
+        QFETCH(QString, told);
+        TempDir dir;
+        const auto project = dir / "PROJECTS" / "Plant 7";
+        std::filesystem::create_directories(project / "bin");
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj>"
+                   "</Conf_Settings>");
+        if (!brokenFile.isEmpty()) {
+            const auto file = project / brokenFile.toStdString();
+            std::filesystem::create_directories(file.parent_path());
+            writeBytes(file, content.toStdString());
+        }
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        bool opened = false;
+        std::uintmax_t bank1Size = 0;
+        QTimer::singleShot(0, [&] {
+            opened = window.bootTcp()->isVisible();
+            std::error_code missing;
+            bank1Size = std::filesystem::file_size(project / "bin" / "bank1.bin", missing);
+            window.bootTcp()->close();
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_CreateBin"), Qt::LeftButton);
+        if (told.isEmpty()) {
+            QVERIFY(opened);
+            QCOMPARE(bank1Size, std::uintmax_t{2048});
+            QCOMPARE(std::filesystem::file_size(project / "bin" / "bank2.bin"), std::uintmax_t{32768});
+            QVERIFY(messages.shown.empty());
+        } else {
+            QVERIFY(!opened);
+            QVERIFY(!window.bootTcp()->isVisible());
+            const QStringList errors = messages.texts(QStringLiteral("error"));
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(told), qPrintable(errors.first()));
+            QVERIFY(!std::filesystem::exists(project / "bin" / "bank1.bin") || brokenFile.startsWith("bin"));
+            // The look into the dialog, still pending, finds it closed.
+            QCoreApplication::processEvents();
+            QVERIFY(!opened);
+        }
+    }
+
     void mainWindowLanguageChangeRetextsTheDialog() {
         TempDir dir;
         RecordingMessages messages;
