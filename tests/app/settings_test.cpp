@@ -223,6 +223,17 @@ TEST_F(StartUp, KeepsTheNameOfAConfigurationWhoseFolderWasDeleted) {
     EXPECT_NE(settingsDocument(workspace).find("<projectname>Gone</projectname>"), std::string::npos);
 }
 
+TEST_F(StartUp, StoredNameOutsideTheProjectsFolderOpensNothing) {
+    std::filesystem::create_directories(dir / "PROJECTS" / "Line1" / "inner");
+    for (const std::string name : {"..", ".", "../PROJECTS", "Line1/inner", "Line1\\..", "../../.."}) {
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>" + name + "</projectname></lastproj></Conf_Settings>");
+        startUpWorkspace(workspace, texts, dir.path());
+        EXPECT_FALSE(workspace.isProjectOpen()) << name;
+        EXPECT_EQ(workspace.ProjectName, name);
+    }
+}
+
 TEST_F(StartUp, MalformedSettingsAreToldOnceAndStartUpCompletes) {
     writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastlang>");
     const auto problems = startUpWorkspace(workspace, texts, dir.path());
