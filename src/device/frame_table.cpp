@@ -27,7 +27,8 @@ std::string upper(std::string text) {
 }
 
 std::string upperTrimmed(const std::string& text) {
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
+    // Blanks and control characters, as the frame check trims a type text.
+    const auto isBlank = [](unsigned char c) { return c <= ' '; };
     const auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
     const auto end =
         std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank).base();
