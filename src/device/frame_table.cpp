@@ -11,6 +11,7 @@
 #include "app/file_io.h"
 #include "app/numbers.h"
 #include "app/xml_file.h"
+#include "can/frame_lists.h"
 #include "can/project_files.h"
 #include "device/compiler.h"
 #include "device/little_endian.h"
@@ -24,14 +25,6 @@ std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
-}
-
-std::string upperTrimmed(const std::string& text) {
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    const auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto end =
-        std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank).base();
-    return upper(std::string(begin, end));
 }
 
 // One loaded frame list: the document must stay alive as long as its nodes are used.
@@ -79,7 +72,9 @@ FrameEntry commonFields(pugi::xml_node row, const fs::path& file, std::size_t ro
     FrameEntry entry;
     entry.Positions.fill(kNotMapped);
     entry.CobId = static_cast<std::uint32_t>(requiredInteger(row, "Cob_Id", file, rowNumber));
-    if (isExtendedType(attributeText(row, "Type")))
+    // Marked by the same comparison as the frame check, so that a type the check
+    // accepts as 29-bit never loses its bit here.
+    if (identifierFormat(attributeText(row, "Type")) == IdentifierFormat::Bits29)
         entry.CobId += kExtendedIdFlag;
     entry.Dimension = static_cast<std::uint8_t>(requiredInteger(row, "Dimension", file, rowNumber) & 0xFF);
     return entry;
@@ -136,10 +131,6 @@ void checkFrameCount(const FrameList& receive, const FrameList& send) {
 }
 
 }  // namespace
-
-bool isExtendedType(const std::string& typeText) {
-    return upperTrimmed(typeText) == upper(kType29Bit);
-}
 
 void Clear_Frame_Table(FrameTable& table) {
     for (FrameEntry& entry : table) {
