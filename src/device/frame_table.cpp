@@ -97,18 +97,18 @@ FrameEntry sendEntry(pugi::xml_node row, const fs::path& file, std::size_t rowNu
     return entry;
 }
 
-// Applies the byte map of one side: row i belongs to the i-th frame of that side, and
-// only the first `Dimension` positions of a row are read.
-void readByteMap(FrameTable& table, std::size_t firstEntry, std::size_t frameCount,
-                 const fs::path& infoFile) {
+// Applies the byte map of one side to its entries, those from `firstEntry` on: row i
+// belongs to the i-th frame of that side, and only the first `Dimension` positions of a
+// row are read.
+void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const fs::path& infoFile) {
     if (!isExistingFile(infoFile))
         return;
     pugi::xml_document document;
     loadXmlFile(document, infoFile);
     const std::vector<pugi::xml_node> rows = mapRowNodes(document);
-    const std::size_t mapped = std::min(frameCount, rows.size());
+    const std::size_t mapped = std::min(entries.size() - firstEntry, rows.size());
     for (std::size_t i = 0; i < mapped; ++i) {
-        FrameEntry& entry = table[firstEntry + i];
+        FrameEntry& entry = entries[firstEntry + i];
         const std::size_t used = std::min<std::size_t>(entry.Dimension, entry.Positions.size());
         for (std::size_t k = 0; k < used; ++k) {
             const std::int32_t position =
@@ -141,27 +141,29 @@ void Clear_Frame_Table(FrameTable& table) {
 
 int Read_Frames(FrameTable& table, DeviceParameters& parameters, const Workspace& workspace) {
     parameters.setWord32(parameter_offset::kFrameCount, 0);
+    // The receive side is read whole (frames, then their map) before the send side, so
+    // that of several faulty files the first one in that order is reported. The entries
+    // reach the table only once their number is known to fit.
+    std::vector<FrameEntry> entries;
     FrameList receive;
-    FrameList send;
     loadFrameList(receive, workspace.ReceiveFrameFile, kReceiveFrameList);
+    for (std::size_t i = 0; i < receive.frames.size(); ++i)
+        entries.push_back(receiveEntry(receive.frames[i], receive.file, i + 1));
+    if (receive.present)
+        readByteMap(entries, 0, workspace.ReceiveInfoFile);
+    const std::size_t receiveCount = entries.size();
+
+    FrameList send;
     loadFrameList(send, workspace.SendFrameFile, kSendFrameList);
     checkFrameCount(receive, send);
-
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < receive.frames.size(); ++i) {
-        table[count++] = receiveEntry(receive.frames[i], receive.file, i + 1);
-    }
-    const std::size_t receiveCount = count;
-    if (receive.present)
-        readByteMap(table, 0, receiveCount, workspace.ReceiveInfoFile);
-    for (std::size_t i = 0; i < send.frames.size(); ++i) {
-        table[count++] = sendEntry(send.frames[i], send.file, i + 1);
-    }
+    for (std::size_t i = 0; i < send.frames.size(); ++i)
+        entries.push_back(sendEntry(send.frames[i], send.file, i + 1));
     if (send.present)
-        readByteMap(table, receiveCount, count - receiveCount, workspace.SendInfoFile);
+        readByteMap(entries, receiveCount, workspace.SendInfoFile);
 
-    parameters.setWord32(parameter_offset::kFrameCount, static_cast<std::uint32_t>(count));
-    return static_cast<int>(count);
+    std::copy(entries.begin(), entries.end(), table.begin());
+    parameters.setWord32(parameter_offset::kFrameCount, static_cast<std::uint32_t>(entries.size()));
+    return static_cast<int>(entries.size());
 }
 
 std::vector<std::uint8_t> Build_Frame_Image(const FrameTable& table) {
