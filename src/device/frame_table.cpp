@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,12 +19,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // One loaded frame list: the document must stay alive as long as its nodes are used.
 struct FrameList {
@@ -91,7 +84,9 @@ FrameEntry sendEntry(pugi::xml_node row, const fs::path& file, std::size_t rowNu
     FrameEntry entry = commonFields(row, file, rowNumber);
     entry.TimerSend = static_cast<std::uint32_t>(requiredInteger(row, "Timer_Send", file, rowNumber));
     // A frame sent on data change has no period, whatever Timer_Send holds.
-    if (upper(attributeText(row, "Send_Type")) == "ON DATA CHANGE")
+    SendFrame frame;
+    frame.Send_Type = attributeText(row, "Send_Type");
+    if (sentOnDataChange(frame))
         entry.TimerSend = 0;
     entry.Direction = kSendDirection;
     return entry;
