@@ -136,6 +136,32 @@ private slots:
         QVERIFY(f.messages.shown.empty());
     }
 
+    void everyPanelKeepsItsControlsInside_data() {
+        QTest::addColumn<bool>("longTexts");
+        QTest::newRow("english") << false;
+        QTest::newRow("long_translation") << true;
+    }
+
+    void everyPanelKeepsItsControlsInside() {
+        QFETCH(bool, longTexts);
+        Fixture f(nullptr, kFrames, kInfo);
+        if (longTexts) {
+            for (int k = 1; k <= 8; ++k)
+                f.texts.set(2005 + k, "Byte " + std::to_string(k) + " de la trama CAN desde el byte");
+            f.texts.set(2014, "de EtherNet/IP");
+            f.texts.set(2015, "No utilizado");
+            f.dialog->Set_Lang();
+        }
+        f.show();
+        for (int k = 1; k <= 8; ++k) {
+            auto* panel = f.child<QFrame>(QStringLiteral("Panel%1").arg(k));
+            for (QWidget* control : panel->findChildren<QWidget*>())
+                QVERIFY2(panel->rect().contains(control->geometry()), qPrintable(control->objectName()));
+            const QRect caption = f.child<QLabel>(QStringLiteral("StaticText%1").arg(2 + k))->geometry();
+            QVERIFY(caption.right() < f.edit(k)->geometry().left());
+        }
+    }
+
     void leavingAnEditStoresOrRefusesTheValue_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shownAgain");  // the edit after the frame is shown again
