@@ -151,9 +151,13 @@ void ByteMapDialog::layOutPanels() {
 }
 
 void ByteMapDialog::showEvent(QShowEvent* event) {
-    FormShow();
+    // A window the system shows again (restored after being minimised) keeps the
+    // edits made so far; only a new showing reloads the files.
+    const bool newShowing = !event->spontaneous();
+    if (newShowing)
+        FormShow();
     VelmoraDialog::showEvent(event);
-    if (!map_.problems.empty())
+    if (newShowing && !map_.problems.empty())
         QMetaObject::invokeMethod(
             this, [this] { reportProblems(); }, Qt::QueuedConnection);
 }

@@ -1,3 +1,4 @@
+#include <QtTest/qtestspontaneevent.h>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,6 +292,18 @@ private slots:
         // The next showing reloads from the files.
         f.show();
         QCOMPARE(f.edit(1)->text(), QStringLiteral("0"));
+    }
+
+    void aWindowRestoredBySystemKeepsItsEdits() {
+        Fixture f(nullptr, kFrames, kInfo);
+        f.show();
+        f.typeAndLeave(1, QStringLiteral("7"));
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        // Delivered directly: sendEvent would clear the spontaneous mark.
+        static_cast<QObject*>(f.dialog.get())->event(&restored);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("7"));
+        QCOMPARE(f.dialog->byteMap().Data_arr[0].PosB[0], 7);
     }
 
     void withoutFramesThePanelsAreDisabledAndOkWritesNoRows() {
