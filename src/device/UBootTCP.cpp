@@ -141,7 +141,9 @@ void TFBootTCP::Set_Lang() {
 }
 
 void TFBootTCP::showEvent(QShowEvent* event) {
-    FormShow();
+    // A dialog restored from the task bar is no new opening: it keeps its page.
+    if (!event->spontaneous())
+        FormShow();
     VelmoraDialog::showEvent(event);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -100,6 +101,8 @@ private:
 };
 
 sockaddr_in resolve(const std::string& host) {
+    if (!mayNameAHost(host))
+        throw EchoError("Cannot resolve host \"" + host + "\": not an address or a host name");
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
@@ -164,6 +167,17 @@ bool awaitReply(int fd, bool raw, std::span<const std::uint8_t> request, std::ui
 }
 
 }  // namespace
+
+bool mayNameAHost(std::string_view host) {
+    if (host.empty())
+        return false;
+    if (std::any_of(host.begin(), host.end(), [](unsigned char c) { return c <= ' ' || c == 0x7F; }))
+        return false;
+    const bool digitsAndDots =
+        std::all_of(host.begin(), host.end(), [](unsigned char c) { return c == '.' || std::isdigit(c); });
+    in_addr address{};
+    return !digitsAndDots || ::inet_aton(std::string(host).c_str(), &address) != 0;
+}
 
 EchoClient::EchoClient(std::chrono::milliseconds receiveTimeout) : receiveTimeout_(receiveTimeout) {}
 

@@ -60,6 +60,11 @@ private:
     SocketKind lastSocketKind_ = SocketKind::None;
 };
 
+// Whether a name server could ever resolve `host`. Texts with blanks or control
+// characters, and texts of digits and full stops that are not an IPv4 address, are
+// typing mistakes in the address boxes: they are refused without asking one.
+bool mayNameAHost(std::string_view host);
+
 // The parts of an echo that do not touch the network.
 namespace icmp {
 

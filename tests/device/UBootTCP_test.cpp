@@ -347,6 +347,26 @@ private slots:
         QVERIFY(child<QCheckBox>(&dialog, "CB_Firmware")->isChecked());
     }
 
+    // Restoring a minimised dialog is no new opening: the page and the check stay.
+    void restoredDialogKeepsItsPage() {
+        Fixture f;
+        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        TFBootTCP dialog(f.context);
+        dialog.setPinger(pinger);
+        dialog.setCheckClock(f.clock);
+        openDialog(dialog, [&] {
+            QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Next"), Qt::LeftButton);
+            dialog.showMinimized();
+            QTRY_VERIFY(dialog.isMinimized());
+            dialog.showNormal();
+            QTRY_VERIFY(!dialog.isMinimized());
+            QCoreApplication::processEvents();
+            QVERIFY(onPageTwo(&dialog));
+            QVERIFY(dialog.connectionChecked());
+        });
+    }
+
     void languageChangeRetextsTheDialog() {
         Fixture f;
         TFBootTCP dialog(f.context);

@@ -143,7 +143,28 @@ TEST(EchoClient, LoopbackAnswersByAddressAndByName) {
     }
 }
 
-// None of these reaches a name server: the resolver refuses them itself.
+// Typing mistakes in the address boxes never reach a name server; names that might
+// exist do (none of them is asked for here).
+struct HostCase {
+    const char* host;
+    bool mayBeResolved;
+};
+
+class HostText : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostText, OnlyPossibleNamesAreLookedUp) {
+    EXPECT_EQ(mayNameAHost(GetParam().host), GetParam().mayBeResolved) << '"' << GetParam().host << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostText,
+                         ::testing::Values(HostCase{"192.168.2.205", true}, HostCase{"10.1", true},
+                                           HostCase{"localhost", true}, HostCase{"plc-7.example", true},
+                                           HostCase{"0x0A.0.0.1", true}, HostCase{"10.0.0.256", false},
+                                           HostCase{"1.2.3.4.5", false}, HostCase{"10..0.1", false},
+                                           HostCase{"10. 0.0.1", false}, HostCase{"10.0.0.1 ", false},
+                                           HostCase{"plc\t7", false}, HostCase{"", false}));
+
+// None of these reaches a name server: the client or the resolver refuses them itself.
 class UnusableHost : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UnusableHost, IsAnError) {
