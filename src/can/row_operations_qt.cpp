@@ -14,14 +14,16 @@ namespace {
 class EnterJumpFilter : public QObject {
 public:
     EnterJumpFilter(QTableWidget* table, const Workspace& workspace)
-        : QObject(table), table_(table), workspace_(workspace) {
+        : QObject(table), table_(table), viewport_(table->viewport()), workspace_(workspace) {
         table->installEventFilter(this);
-        table->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == table_->viewport() && event->type() == QEvent::ChildAdded) {
+        // The viewport is remembered, not asked of the table: while the table is being
+        // destroyed its viewport still sends events, and the table is no table any more.
+        if (watched == viewport_ && event->type() == QEvent::ChildAdded) {
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType())
                 child->installEventFilter(this);
@@ -50,6 +52,7 @@ private:
     }
 
     QTableWidget* table_;
+    QObject* viewport_;
     const Workspace& workspace_;
 };
 
