@@ -10,13 +10,17 @@
 #include "app/UAbout.h"
 #include "app/UNew_Project.h"
 #include "app/UOpenConf.h"
+#include "app/USoftOptions.h"
 #include "app/configurations.h"
 #include "app/look_qt.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "comm/UParGen.h"
+#include "app/version_check_qt.h"
+#include "can/UCAN_Rec_Frames.h"
+#include "can/UCAN_Send_Frame.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
+#include "comm/UParGen.h"
 
 namespace velmora {
 namespace {
@@ -106,6 +110,7 @@ void TFVelmoraeFirmWare::createControls() {
     timerUpdate_->setObjectName(QStringLiteral("Timer_Update"));
     timerUpdate_->setInterval(kStartInterval);
     connect(timerUpdate_, &QTimer::timeout, this, &TFVelmoraeFirmWare::Timer_UpdateTimer);
+    versionCheck_ = new VersionCheck(this);
 }
 
 void TFVelmoraeFirmWare::layOut() {
@@ -132,14 +137,20 @@ void TFVelmoraeFirmWare::createDialogs() {
     openConf_ = new TFOpenConf(context_, this);
     about_ = new TFAbout(context_, this);
     parGen_ = new TFParGen(context_, this);
+    softOptions_ = new TFSoftOptions(
+        context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
+    canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
     recInfo_ = new TF_Rec_Info(context_, this);
+    canSendFrame_ = new TFCAN_Send_Frame(context_, this);
     senInfo_ = new TF_Sen_Info(context_, this);
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
-    if (workspace_.versionCheckEnabled())
+    // A running timer keeps its countdown: confirming the options again does not
+    // postpone the next check.
+    if (workspace_.versionCheckEnabled() && !timerUpdate_->isActive())
         timerUpdate_->start();
-    else
+    else if (!workspace_.versionCheckEnabled())
         timerUpdate_->stop();
 }
 
@@ -187,7 +198,10 @@ void TFVelmoraeFirmWare::Change_Language() {
     if (newProject_) newProject_->Set_Lang();
     if (openConf_) openConf_->Set_Lang();
     if (parGen_) parGen_->Set_Lang();
+    if (softOptions_) softOptions_->Set_Lang();
+    if (canRecFrames_) canRecFrames_->Set_Lang();
     if (recInfo_) recInfo_->Set_Lang();
+    if (canSendFrame_) canSendFrame_->Set_Lang();
     if (senInfo_) senInfo_->Set_Lang();
 }
 
@@ -225,18 +239,42 @@ void TFVelmoraeFirmWare::Open_Project() {
     if (openConfiguration(workspace_, openConf_->Name_Conf)) updateConfigurationLabels();
 }
 
-void TFVelmoraeFirmWare::showOptions() {}
+void TFVelmoraeFirmWare::showOptions() {
+    if (!softOptions_ || softOptions_->exec() != QDialog::Accepted)
+        return;
+    Save_Setting();
+    applyTimerSetting();
+}
 
 void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
-    if (button == Btn_Prm_Gen) parGen_->exec();
-    if (button == Btn_CAN_Rec_Info) recInfo_->exec();
-    if (button == Btn_CAN_Send_Info) senInfo_->exec();
+    if (button == Btn_Prm_Gen) {
+        parGen_->exec();
+    } else if (button == Btn_CAN_Rec_Frame) {
+        canRecFrames_->exec();
+    } else if (button == Btn_CAN_Rec_Info) {
+        recInfo_->exec();
+    } else if (button == Btn_CAN_Send_Frame) {
+        canSendFrame_->exec();
+    } else if (button == Btn_CAN_Send_Info) {
+        senInfo_->exec();
+    }
 }
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();
-    timerUpdate_->setInterval(kRepeatInterval);
-    timerUpdate_->start();
+    versionCheck_->start(workspace_.SoftwareCode, [this](bool newerVersion) {
+        if (newerVersion) {
+            LL_Update->setText(downloadLinkMarkup(context_.text(19)));
+            LL_Update->show();
+        } else {
+            LL_Update->hide();
+        }
+        timerUpdate_->setInterval(kRepeatInterval);
+        // The window went on working during the check: settings switched off meanwhile
+        // in the options dialog keep the timer stopped.
+        if (workspace_.versionCheckEnabled())
+            timerUpdate_->start();
+    });
 }
 
 bool TFVelmoraeFirmWare::Save_Setting() {

@@ -16,8 +16,12 @@ class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
+class TFSoftOptions;
+class TFCAN_Rec_Frames;
 class TF_Rec_Info;
+class TFCAN_Send_Frame;
 class TF_Sen_Info;
+class VersionCheck;
 
 // The main window: the software's identity, the active configuration and the five
 // steps of the work. Creating it runs the start-up (folders, settings, language).
@@ -41,6 +45,7 @@ public:
     TFNew_Project* newProject() const { return newProject_; }
     TFOpenConf* openConf() const { return openConf_; }
     TFParGen* parGen() const { return parGen_; }
+    TFSoftOptions* softOptions() const { return softOptions_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded.
@@ -99,13 +104,17 @@ private:
     QLabel* L_Zandrik = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* timerUpdate_ = nullptr;
+    VersionCheck* versionCheck_ = nullptr;  // the web client of the periodic check
 
     // Dialogs, created once by createDialogs().
     TFAbout* about_ = nullptr;
     TFNew_Project* newProject_ = nullptr;
     TFOpenConf* openConf_ = nullptr;
     TFParGen* parGen_ = nullptr;
+    TFSoftOptions* softOptions_ = nullptr;
+    TFCAN_Rec_Frames* canRecFrames_ = nullptr;
     TF_Rec_Info* recInfo_ = nullptr;
+    TFCAN_Send_Frame* canSendFrame_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
 };
 

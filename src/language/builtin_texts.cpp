@@ -169,6 +169,7 @@ static constexpr BuiltinText kTexts[] = {
     {1916, "!! CAN Dimension must be between 1 and 8"},
     {1917, "!! TimeOut must be between 0 and 10000000 ms"},
     {1918, "Are you sure to delete the Row number "},
+    {1919, "The rows below the first empty Cob-ID are not saved. Do you want to save without them?"},
 
     // Receive byte map TF_Rec_Info
     {2000, "Receive CAN Frames Info"},
@@ -223,6 +224,7 @@ static constexpr BuiltinText kTexts[] = {
     {2117, "!! CAN Dimension must be between 0 and 8"},
     {2118, "!! TimeOut must be between 0 and 10000000 ms"},
     {2119, "Are you sure to delete the Row number "},
+    {2120, "The rows below the first empty Cob-ID are not saved. Do you want to save without them?"},
 
     // Send byte map TF_Sen_Info
     {2200, "Send CAN Frames Info"},

@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Two blocks; this product uses only its own groups and messages of them.
         BlockCase{"communication", 400, 599, 533, 31}, BlockCase{"update", 1700, 1799, 1715, 16},
         BlockCase{"row operations", 1800, 1899, 1802, 3},
-        BlockCase{"receive frame list", 1900, 1999, 1918, 19},
+        BlockCase{"receive frame list", 1900, 1999, 1919, 20},
         BlockCase{"receive byte map", 2000, 2099, 2029, 30},
-        BlockCase{"send frame list", 2100, 2199, 2119, 20},
+        BlockCase{"send frame list", 2100, 2199, 2120, 21},
         BlockCase{"send byte map", 2200, 2299, 2224, 25}));
 
 // The byte maps number their per-byte captions and range errors by data byte.

@@ -1,0 +1,318 @@
+#include "can/frame_list_dialog_qt.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+
+#include "can/row_operations_qt.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kClientWidth = 759;
+constexpr int kClientHeight = 337;
+constexpr int kRowHeight = 20;
+constexpr int kCellMargins = 12;
+constexpr int kMinLastColumnWidth = 80;
+
+// Offsets of the texts from a list's first entry, behind its column headers.
+constexpr int kFirstHeaderText = 6;
+constexpr int kDeleteQuestionAfterHeaders = 6;
+constexpr int kDropQuestionAfterHeaders = 7;
+
+const QColor kNumberColumnBackground{236, 234, 222};
+
+// Free text. A cell shows at most its first characters, so that a value of megabytes
+// read from a file does not stall every repaint; the cell and the editor keep it whole.
+class CellTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return QStyledItemDelegate::displayText(value, locale).left(kShownCharacters);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // The editor's default length limit would cut long values without a word.
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+
+private:
+    static constexpr int kShownCharacters = 1000;
+};
+
+// A drop-down list of fixed items. A cell whose text is none of the items keeps it
+// until the user picks one.
+class FixedItemsDelegate : public CellTextDelegate {
+public:
+    FixedItemsDelegate(QStringList items, QObject* parent)
+        : CellTextDelegate(parent), items_(std::move(items)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* box = new QComboBox(parent);
+        box->addItems(items_);
+        box->setFrame(false);
+        auto* self = const_cast<FixedItemsDelegate*>(this);
+        connect(box, &QComboBox::activated, self, [self, box] {
+            emit self->commitData(box);
+            emit self->closeEditor(box);
+        });
+        // Opening the cell opens the list, as one expects of a drop-down cell.
+        QTimer::singleShot(0, box, [box] {
+            if (box->isVisible())
+                box->showPopup();
+        });
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QComboBox*>(editor)->setCurrentIndex(items_.indexOf(index.data(Qt::EditRole).toString()));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const auto* box = static_cast<QComboBox*>(editor);
+        if (box->currentIndex() >= 0)
+            model->setData(index, box->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList items_;
+};
+
+QTableWidgetItem* numberItem(int row) {
+    auto* item = new QTableWidgetItem(QString::number(row));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setBackground(kNumberColumnBackground);
+    return item;
+}
+
+const char* kTableStyle =
+    "QTableWidget { background: white; gridline-color: #c8c6b8; border: none;"
+    " selection-background-color: #c9d9ea; selection-color: #202020; }"
+    "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 "
+    "#e6e4d6);"
+    " border: none; border-right: 1px solid #c8c6b8; border-bottom: 1px solid #a9a79a; padding: 3px 4px;"
+    " color: #202020; }";
+
+}  // namespace
+
+FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, int firstText,
+                                 int numberColumnWidth, std::vector<FrameColumn> dataColumns, QWidget* parent)
+    : VelmoraDialog(context, objectName, parent),
+      firstText_(firstText),
+      dataColumns_(std::move(dataColumns)) {
+    setClientSize(kClientWidth, kClientHeight);
+    createTable(numberColumnWidth);
+    createButtons();
+    Set_Lang();
+}
+
+void FrameListDialog::createTable(int numberColumnWidth) {
+    const int columns = static_cast<int>(dataColumns_.size()) + 1;
+    sga_ = new QTableWidget(kDataRows, columns, this);
+    sga_->setObjectName(QStringLiteral("sga"));
+    sga_->setGeometry(0, kTitlePanelHeight, kClientWidth,
+                      kClientHeight - kTitlePanelHeight - kButtonPanelHeight);
+    sga_->setStyleSheet(QString::fromLatin1(kTableStyle));
+    sga_->verticalHeader()->hide();
+    sga_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    sga_->horizontalHeader()->setHighlightSections(false);
+    sga_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sga_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sga_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    sga_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    sga_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    sga_->setWordWrap(false);
+    sga_->setColumnWidth(0, numberColumnWidth);
+    for (int column = 1; column < columns; ++column) {
+        const FrameColumn& spec = dataColumns_[static_cast<std::size_t>(column - 1)];
+        sga_->setColumnWidth(column, spec.width);
+        if (spec.items.isEmpty())
+            sga_->setItemDelegateForColumn(column, new CellTextDelegate(sga_));
+        else
+            sga_->setItemDelegateForColumn(column, new FixedItemsDelegate(spec.items, sga_));
+    }
+    for (int column = 0; column < columns; ++column)
+        sga_->setHorizontalHeaderItem(column, new QTableWidgetItem);
+    sga_->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
+    sga_->horizontalHeader()->setStretchLastSection(true);
+    for (int row = 0; row < kDataRows; ++row) {
+        sga_->setItem(row, 0, numberItem(row + 1));
+        for (int column = 1; column < columns; ++column)
+            sga_->setItem(row, column, new QTableWidgetItem);
+    }
+}
+
+void FrameListDialog::fitColumnsToTheirTexts() {
+    // The widths are made for Verdana; with a wider substitute font the fixed items
+    // and headers would be cut, so those columns grow and the last one gives way.
+    const QFontMetrics metrics(sga_->font());
+    const int last = sga_->columnCount() - 1;
+    int borrowed = 0;
+    for (int column = 1; column < last; ++column) {
+        QStringList texts = dataColumns_[static_cast<std::size_t>(column - 1)].items;
+        texts << sga_->horizontalHeaderItem(column)->text();
+        int needed = 0;
+        for (const QString& text : texts)
+            needed = std::max(needed, metrics.horizontalAdvance(text) + kCellMargins);
+        const int width = std::max(dataColumns_[static_cast<std::size_t>(column - 1)].width, needed);
+        borrowed += width - sga_->columnWidth(column);
+        sga_->setColumnWidth(column, width);
+    }
+    const int lastWidth = dataColumns_.back().width;
+    sga_->setColumnWidth(last, std::max(kMinLastColumnWidth, lastWidth - borrowed));
+}
+
+void FrameListDialog::createButtons() {
+    const int top = (kButtonPanelHeight - kPanelButtonHeight) / 2;
+    const int rightmost = kClientWidth - 8 - kPanelButtonWidth;
+    Btn_OK = makeButton(buttonPanel(), "Btn_OK", ButtonPicture::Ok,
+                        QRect(8, top, kPanelButtonWidth, kPanelButtonHeight));
+    Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel,
+                            QRect(16 + kPanelButtonWidth, top, kPanelButtonWidth, kPanelButtonHeight));
+    Btn_DelRow =
+        makeButton(buttonPanel(), "Btn_DelRow", ButtonPicture::Delete,
+                   QRect(rightmost - 8 - kPanelButtonWidth, top, kPanelButtonWidth, kPanelButtonHeight));
+    Btn_InsRow = makeButton(buttonPanel(), "Btn_InsRow", ButtonPicture::Insert,
+                            QRect(rightmost, top, kPanelButtonWidth, kPanelButtonHeight));
+    // Enter belongs to the table and its editors; it never presses a button.
+    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(Btn_OK, &QPushButton::clicked, this, [this] { bitbtn1Click(); });
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_DelRow, &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });
+    connect(Btn_InsRow, &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
+}
+
+void FrameListDialog::Set_Lang() {
+    setWindowTitle(text(firstText_));
+    setLabelText(L_SW_Desc(), text(firstText_ + 1));
+    Btn_OK->setText(text(firstText_ + 2));
+    Btn_Cancel->setText(text(firstText_ + 3));
+    Btn_DelRow->setText(text(firstText_ + 4));
+    Btn_InsRow->setText(text(firstText_ + 5));
+    for (int column = 0; column < sga_->columnCount(); ++column)
+        sga_->horizontalHeaderItem(column)->setText(text(firstText_ + kFirstHeaderText + column));
+    fitColumnsToTheirTexts();
+}
+
+void FrameListDialog::clearTable() {
+    for (int row = 0; row < kDataRows; ++row) {
+        sga_->item(row, 0)->setText(QString::number(row + 1));
+        for (int column = 1; column < sga_->columnCount(); ++column)
+            sga_->item(row, column)->setText(QString());
+    }
+}
+
+void FrameListDialog::fillTable(const FrameRows& rows) {
+    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(kDataRows));
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::vector<std::string>& cells = rows[row];
+        for (int column = 1; column < sga_->columnCount(); ++column) {
+            const auto index = static_cast<std::size_t>(column - 1);
+            if (index < cells.size())
+                sga_->item(static_cast<int>(row), column)->setText(QString::fromStdString(cells[index]));
+        }
+    }
+}
+
+FrameRows FrameListDialog::tableRows() const {
+    FrameRows rows;
+    for (int row = 0; row < kDataRows; ++row) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (int column = 1; column < sga_->columnCount(); ++column)
+            cells.push_back(sga_->item(row, column)->text().toStdString());
+    }
+    return rows;
+}
+
+void FrameListDialog::showLater(const QString& message) {
+    // Told once the dialog is on screen, so that the box sits over it.
+    QTimer::singleShot(0, this, [this, message] { context_.messages.error(message); });
+}
+
+void FrameListDialog::FormShow() {
+    clearTable();
+    sga_->setCurrentCell(0, 1);
+    sga_->scrollToTop();
+    FrameRows rows;
+    try {
+        rows = readFileRows();
+    } catch (const std::exception& error) {
+        // The table stays empty; OK may then replace the unreadable file.
+        showLater(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (rows.size() > static_cast<std::size_t>(kDataRows))
+        showLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
+    fillTable(rows);
+}
+
+void FrameListDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        FormShow();
+    VelmoraDialog::showEvent(event);
+}
+
+bool FrameListDialog::controllo_dati() {
+    const std::optional<std::string> failure = checkRows(tableRows());
+    if (failure)
+        context_.messages.error(QString::fromStdString(*failure));
+    return !failure;
+}
+
+void FrameListDialog::Insert_Row(int Num_Row, QTableWidget* app_SGA) {
+    Insert_Grid_Row(Num_Row, app_SGA);
+}
+
+void FrameListDialog::Delete_Row(int Num_Row, QTableWidget* SGA) {
+    Delete_Grid_Row(Num_Row, SGA);
+}
+
+void FrameListDialog::Btn_InsRowClick() {
+    const int row = currentGridRow(sga_);
+    if (row >= 1)
+        Insert_Row(row, sga_);
+}
+
+void FrameListDialog::Btn_DelRowClick() {
+    const int row = currentGridRow(sga_);
+    if (row < 1)
+        return;
+    const int question = firstText_ + kFirstHeaderText + sga_->columnCount() + kDeleteQuestionAfterHeaders;
+    if (context_.messages.question(text(question) + QString::number(row)))
+        Delete_Row(row, sga_);
+}
+
+void FrameListDialog::bitbtn1Click() {
+    runGuarded(context_.messages, [this] {
+        if (!controllo_dati())
+            return;
+        const FrameRows rows = tableRows();
+        // Rows below the first empty Cob-ID are not part of the list: say so before
+        // they are lost.
+        const int question = firstText_ + kFirstHeaderText + sga_->columnCount() + kDropQuestionAfterHeaders;
+        if (holdsDataBelowFrameRun(rows) && !context_.messages.question(text(question)))
+            return;
+        saveRows(rows);
+        accept();
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/look_qt.h"
+#include "can/frame_lists.h"
+
+class QTableWidget;
+
+namespace velmora {
+
+// A data column of a frame table: its width and, for a drop-down column, its fixed
+// items (free text when empty).
+struct FrameColumn {
+    int width;
+    QStringList items;
+};
+
+// What the receive and send frame lists share: the title and button panels, the
+// table `sga` of 500 numbered rows, the insert and delete buttons, reloading the
+// table from the file at every showing and the OK that checks and saves it.
+// Their texts follow one layout from the list's first entry: caption, description,
+// OK, Cancel, Delete Row, Insert Row, the column headers, the six check texts, the
+// delete question and the question before rows below a gap are dropped.
+class FrameListDialog : public VelmoraDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDataRows = kMaxFrameRows;
+
+    FrameListDialog(AppContext& context, const char* objectName, int firstText, int numberColumnWidth,
+                    std::vector<FrameColumn> dataColumns, QWidget* parent);
+
+    void Set_Lang();
+    // Rebuilds the table from the list's file.
+    void FormShow();
+    // Shows the first failure of the table's frames; true when all are valid.
+    bool controllo_dati();
+
+    void Insert_Row(int Num_Row, QTableWidget* app_SGA);
+    void Delete_Row(int Num_Row, QTableWidget* SGA);
+
+    QTableWidget* sga() const { return sga_; }
+
+protected:
+    // The list's file as table rows (data cells from column 1); FileError when it
+    // cannot be read.
+    virtual FrameRows readFileRows() const = 0;
+    // The first failure of the frames of these rows.
+    virtual std::optional<std::string> checkRows(const FrameRows& rows) const = 0;
+    // Saves the frames of these rows to the list's file.
+    virtual void saveRows(const FrameRows& rows) const = 0;
+    // The list's file, for messages.
+    virtual std::filesystem::path listFile() const = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createTable(int numberColumnWidth);
+    void createButtons();
+    void fitColumnsToTheirTexts();
+    void clearTable();
+    void fillTable(const FrameRows& rows);
+    FrameRows tableRows() const;
+    void showLater(const QString& text);
+
+    void Btn_InsRowClick();
+    void Btn_DelRowClick();
+    void bitbtn1Click();
+
+    int firstText_;
+    std::vector<FrameColumn> dataColumns_;
+    QTableWidget* sga_ = nullptr;
+    QPushButton* Btn_OK = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
+    QPushButton* Btn_DelRow = nullptr;
+    QPushButton* Btn_InsRow = nullptr;
+};
+
+}  // namespace velmora

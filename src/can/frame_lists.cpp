@@ -1,0 +1,305 @@
+#include "can/frame_lists.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+
+#include "app/file_io.h"
+#include "app/numbers.h"
+#include "app/xml_file.h"
+#include "can/project_files.h"
+#include "language/text_table.h"
+
+namespace velmora {
+namespace {
+
+template <class Frame>
+struct Field {
+    const char* attribute;
+    std::string Frame::*member;
+};
+
+// Everything that tells the two lists apart: their names, their attributes in file
+// and column order, the smallest number of data bytes and their check texts.
+template <class Frame>
+struct Layout;
+
+template <>
+struct Layout<ReceiveFrame> {
+    static constexpr const char* root = kReceiveFrameRoot;
+    static constexpr const char* list = kReceiveFrameList;
+    static constexpr std::array<Field<ReceiveFrame>, 5> fields{{{"Cob_Id", &ReceiveFrame::Cob_Id},
+                                                                {"Type", &ReceiveFrame::Type},
+                                                                {"Dimension", &ReceiveFrame::Dimension},
+                                                                {"TimeOut", &ReceiveFrame::TimeOut},
+                                                                {"Mnemonic", &ReceiveFrame::Mnemonic}}};
+    static constexpr std::string ReceiveFrame::*time = &ReceiveFrame::TimeOut;
+    static constexpr int minDimension = 1;
+    static constexpr int firstCheckText = 1912;
+};
+
+template <>
+struct Layout<SendFrame> {
+    static constexpr const char* root = kSendFrameRoot;
+    static constexpr const char* list = kSendFrameList;
+    static constexpr std::array<Field<SendFrame>, 6> fields{{{"Cob_Id", &SendFrame::Cob_Id},
+                                                             {"Type", &SendFrame::Type},
+                                                             {"Dimension", &SendFrame::Dimension},
+                                                             {"Send_Type", &SendFrame::Send_Type},
+                                                             {"Timer_Send", &SendFrame::Timer_Send},
+                                                             {"Mnemonic", &SendFrame::Mnemonic}}};
+    static constexpr std::string SendFrame::*time = &SendFrame::Timer_Send;
+    static constexpr int minDimension = 0;
+    static constexpr int firstCheckText = 2113;
+};
+
+// Offsets of the check texts from the list's "Error row " entry.
+enum CheckText {
+    kErrorRow = 0,
+    kTypeInvalid = 1,
+    kId11OutOfRange = 2,
+    kId29OutOfRange = 3,
+    kDimension = 4,
+    kTime = 5
+};
+
+constexpr std::uint32_t kMaxId11 = 0x7FF;
+constexpr std::uint32_t kMaxId29 = 0x1FFFFFFF;
+constexpr std::int32_t kMaxDimension = 8;
+constexpr std::int32_t kMaxTime = 10000000;
+
+bool isBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlankOrControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlankOrControl(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+// Not a number, and every negative number, lies outside every identifier range.
+bool identifierWithin(const std::string& text, std::uint32_t maximum) {
+    const std::optional<std::int32_t> value = toInt(text);
+    return value && *value >= 0 && static_cast<std::uint32_t>(*value) <= maximum;
+}
+
+bool numberWithin(const std::string& text, std::int32_t minimum, std::int32_t maximum) {
+    const std::optional<std::int32_t> value = toInt(text);
+    return value && *value >= minimum && *value <= maximum;
+}
+
+// The first rule a frame breaks, as an offset of its check text.
+template <class Frame>
+std::optional<CheckText> firstBrokenRule(const Frame& frame) {
+    switch (identifierFormat(frame.Type)) {
+        case IdentifierFormat::Unknown:
+            return kTypeInvalid;
+        case IdentifierFormat::Bits11:
+            if (!identifierWithin(frame.Cob_Id, kMaxId11))
+                return kId11OutOfRange;
+            break;
+        case IdentifierFormat::Bits29:
+            if (!identifierWithin(frame.Cob_Id, kMaxId29))
+                return kId29OutOfRange;
+            break;
+    }
+    if (!numberWithin(frame.Dimension, Layout<Frame>::minDimension, kMaxDimension))
+        return kDimension;
+    if (!numberWithin(frame.*Layout<Frame>::time, 0, kMaxTime))
+        return kTime;
+    return std::nullopt;
+}
+
+template <class Frame>
+std::optional<std::string> checkFrames(const std::vector<Frame>& frames, const TextTable& texts) {
+    const int base = Layout<Frame>::firstCheckText;
+    const std::size_t count = std::min(frames.size(), static_cast<std::size_t>(kMaxFrameRows));
+    for (std::size_t index = 0; index < count; ++index) {
+        if (const std::optional<CheckText> broken = firstBrokenRule(frames[index]))
+            return texts[base + kErrorRow] + std::to_string(index + 1) + texts[base + *broken];
+    }
+    return std::nullopt;
+}
+
+template <class Frame>
+Frame frameOfNode(pugi::xml_node node) {
+    Frame frame;
+    for (const Field<Frame>& field : Layout<Frame>::fields)
+        frame.*field.member = attributeText(node, field.attribute);
+    return frame;
+}
+
+template <class Frame>
+std::vector<Frame> readFrames(const pugi::xml_document& document) {
+    std::vector<Frame> frames;
+    for (pugi::xml_node node : frameNodes(document, Layout<Frame>::list))
+        frames.push_back(frameOfNode<Frame>(node));
+    return frames;
+}
+
+template <class Frame>
+std::vector<Frame> loadFrames(const std::filesystem::path& file) {
+    if (!isExistingFile(file))
+        return {};
+    pugi::xml_document document;
+    loadXmlFile(document, file);
+    bool hasList = false;
+    frameNodes(document, Layout<Frame>::list, &hasList);
+    if (!hasList) {
+        throw FileError("File \"" + displayName(file) + "\" holds no " + Layout<Frame>::list +
+                        " element under " + "its first node.");
+    }
+    return readFrames<Frame>(document);
+}
+
+template <class Frame>
+void buildDocument(pugi::xml_document& document, const std::vector<Frame>& frames) {
+    document.reset();
+    pugi::xml_node list = document.append_child(Layout<Frame>::root).append_child(Layout<Frame>::list);
+    for (const Frame& frame : frames) {
+        pugi::xml_node row = list.append_child(kRowElement);
+        for (const Field<Frame>& field : Layout<Frame>::fields)
+            row.append_attribute(field.attribute).set_value((frame.*field.member).c_str());
+    }
+    document.append_child(pugi::node_comment).set_value(kProjectFileComment);
+}
+
+template <class Frame>
+void saveFrames(const std::filesystem::path& file, const std::vector<Frame>& frames) {
+    pugi::xml_document document;
+    buildDocument(document, frames);
+    saveXmlFile(document, file);
+}
+
+template <class Frame>
+Frame frameOfCells(const std::vector<std::string>& cells) {
+    Frame frame;
+    std::size_t column = 0;
+    for (const Field<Frame>& field : Layout<Frame>::fields) {
+        if (column < cells.size())
+            frame.*field.member = cells[column];
+        ++column;
+    }
+    return frame;
+}
+
+template <class Frame>
+std::vector<std::string> cellsOfFrame(const Frame& frame) {
+    std::vector<std::string> cells;
+    for (const Field<Frame>& field : Layout<Frame>::fields)
+        cells.push_back(frame.*field.member);
+    return cells;
+}
+
+bool hasCobId(const std::vector<std::string>& cells) {
+    return !cells.empty() && !cells.front().empty();
+}
+
+std::size_t frameRunLength(const FrameRows& rows) {
+    const std::size_t limit = std::min(rows.size(), static_cast<std::size_t>(kMaxFrameRows));
+    std::size_t length = 0;
+    while (length < limit && hasCobId(rows[length]))
+        ++length;
+    return length;
+}
+
+template <class Frame>
+std::vector<Frame> framesOfRows(const FrameRows& rows) {
+    std::vector<Frame> frames;
+    const std::size_t length = frameRunLength(rows);
+    for (std::size_t index = 0; index < length; ++index)
+        frames.push_back(frameOfCells<Frame>(rows[index]));
+    return frames;
+}
+
+}  // namespace
+
+IdentifierFormat identifierFormat(std::string_view typeText) {
+    const std::string upper = upperCase(trimmed(typeText));
+    if (upper == upperCase(kType11Bit))
+        return IdentifierFormat::Bits11;
+    if (upper == upperCase(kType29Bit))
+        return IdentifierFormat::Bits29;
+    return IdentifierFormat::Unknown;
+}
+
+bool sentOnDataChange(const SendFrame& frame) {
+    return upperCase(frame.Send_Type) == upperCase(kSendOnDataChange);
+}
+
+std::vector<ReceiveFrame> readReceiveFrames(const pugi::xml_document& document) {
+    return readFrames<ReceiveFrame>(document);
+}
+std::vector<SendFrame> readSendFrames(const pugi::xml_document& document) {
+    return readFrames<SendFrame>(document);
+}
+
+std::vector<ReceiveFrame> loadReceiveFrames(const std::filesystem::path& file) {
+    return loadFrames<ReceiveFrame>(file);
+}
+std::vector<SendFrame> loadSendFrames(const std::filesystem::path& file) {
+    return loadFrames<SendFrame>(file);
+}
+
+void buildReceiveFramesDocument(pugi::xml_document& document, const std::vector<ReceiveFrame>& frames) {
+    buildDocument(document, frames);
+}
+void buildSendFramesDocument(pugi::xml_document& document, const std::vector<SendFrame>& frames) {
+    buildDocument(document, frames);
+}
+
+void saveReceiveFrames(const std::filesystem::path& file, const std::vector<ReceiveFrame>& frames) {
+    saveFrames(file, frames);
+}
+void saveSendFrames(const std::filesystem::path& file, const std::vector<SendFrame>& frames) {
+    saveFrames(file, frames);
+}
+
+std::optional<std::string> controllo_dati(const std::vector<ReceiveFrame>& frames, const TextTable& texts) {
+    return checkFrames(frames, texts);
+}
+std::optional<std::string> controllo_dati(const std::vector<SendFrame>& frames, const TextTable& texts) {
+    return checkFrames(frames, texts);
+}
+
+std::vector<ReceiveFrame> receiveFramesOfRows(const FrameRows& rows) {
+    return framesOfRows<ReceiveFrame>(rows);
+}
+std::vector<SendFrame> sendFramesOfRows(const FrameRows& rows) {
+    return framesOfRows<SendFrame>(rows);
+}
+
+std::vector<std::string> cellsOf(const ReceiveFrame& frame) {
+    return cellsOfFrame(frame);
+}
+std::vector<std::string> cellsOf(const SendFrame& frame) {
+    return cellsOfFrame(frame);
+}
+
+std::string tooManyFramesNote(const std::filesystem::path& file, std::size_t frameCount) {
+    return "File \"" + displayName(file) + "\" holds " + std::to_string(frameCount) +
+           " frames; the table shows the first " + std::to_string(kMaxFrameRows) +
+           ", and OK saves only those.";
+}
+
+bool holdsDataBelowFrameRun(const FrameRows& rows) {
+    for (std::size_t index = frameRunLength(rows); index < rows.size(); ++index) {
+        for (const std::string& cell : rows[index])
+            if (!trimmed(cell).empty())
+                return true;
+    }
+    return false;
+}
+
+}  // namespace velmora

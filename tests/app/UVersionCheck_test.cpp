@@ -1,0 +1,222 @@
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/UVelmoraeFirmWare.h"
+#include "app/version_check.h"
+#include "app/version_check_qt.h"
+#include "support/loopback_http_server.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
+
+using velmora::TFVelmoraeFirmWare;
+using velmora::VersionCheck;
+using velmora::testing::LoopbackHttpServer;
+using velmora::testing::RecordingMessages;
+using velmora::testing::TempDir;
+using velmora::testing::writeBytes;
+
+namespace {
+
+// Runs one check to its end and gives its answer.
+bool runCheck(VersionCheck& check, int* elapsedMs = nullptr) {
+    bool finished = false;
+    bool newer = false;
+    QElapsedTimer clock;
+    clock.start();
+    check.start("SW80352", [&](bool answer) {
+        finished = true;
+        newer = answer;
+    });
+    if (!QTest::qWaitFor([&] { return finished; }, 10000))
+        qFatal("the version check did not end");
+    if (elapsedMs)
+        *elapsedMs = static_cast<int>(clock.elapsed());
+    return newer;
+}
+
+const char* kBothFlagsOn =
+    "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update></lastinternet></"
+    "C>";
+
+}  // namespace
+
+class VersionCheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // No check of these tests may leave this machine: outside a test's own server the
+    // checks go to a loopback port where nobody listens.
+    void initTestCase() {
+        velmora::versionSite() = velmora::VersionSite{QStringLiteral("127.0.0.1"), 9, 2000, 1500};
+    }
+
+    void answerDecidesWhetherANewerVersionExists_data() {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("newer") << LoopbackHttpServer::ok("VER. 1.002") << true;
+        QTest::newRow("no version, lower case") << LoopbackHttpServer::ok("ver. 0.000") << false;
+        QTest::newRow("no version, blanks and line breaks")
+            << LoopbackHttpServer::ok("  \r\nVER. 0.000 \r\n\r\n") << false;
+        QTest::newRow("own version") << LoopbackHttpServer::ok("1.001") << false;
+        QTest::newRow("bare newer version") << LoopbackHttpServer::ok("1.002") << true;
+        QTest::newRow("ten does not convert") << LoopbackHttpServer::ok("VER. 10.000") << false;
+        QTest::newRow("empty body") << LoopbackHttpServer::ok("") << false;
+        QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\n\r\nVER. 1.002") << false;
+        QTest::newRow("no status line") << QByteArray("VER. 1.002") << false;
+        QTest::newRow("cut before its announced length")
+            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\nVER. 1.002") << false;
+        QTest::newRow("larger than a few kilobytes")
+            << LoopbackHttpServer::ok("VER. 1.002" + QByteArray(8000, ' ')) << false;
+    }
+
+    void answerDecidesWhetherANewerVersionExists() {
+        QFETCH(QByteArray, response);
+        QFETCH(bool, newer);
+        LoopbackHttpServer server;
+        QVERIFY(server.listening());
+        server.response = response;
+        VersionCheck check;
+        QCOMPARE(runCheck(check), newer);
+        QVERIFY(!check.isRunning());
+    }
+
+    void requestIsHttp10WithTheQueryAndTheHeaders() {
+        LoopbackHttpServer server;
+        server.response = LoopbackHttpServer::ok("VER. 0.000");
+        VersionCheck check;
+        runCheck(check);
+        QCOMPARE(server.requests.size(), 1);
+        const QList<QByteArray> lines = server.requests.front().split('\n');
+        QCOMPARE(lines.front(), QByteArray("GET /home/download/GetversionSW.asp?nomesw=SW80352 HTTP/1.0\r"));
+        QVERIFY(lines.contains("Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r"));
+        QVERIFY(lines.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r"));
+        QVERIFY(lines.contains("Host: 127.0.0.1:" + QByteArray::number(server.port()) + "\r"));
+    }
+
+    void redirectionIsNotFollowed() {
+        LoopbackHttpServer server;
+        server.response =
+            "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(server.port()) +
+            "/newer\r\nContent-Length: 0\r\n\r\n";
+        VersionCheck check;
+        QCOMPARE(runCheck(check), false);
+        QTest::qWait(100);
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    void answerOfAnnouncedLengthEndsWithoutWaitingForTheClose() {
+        LoopbackHttpServer server(5000);
+        server.keepOpen = true;
+        server.response = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nVER. 1.002";
+        VersionCheck check;
+        int elapsed = 0;
+        QCOMPARE(runCheck(check, &elapsed), true);
+        QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+    }
+
+    void serverThatNeverAnswersEndsAtTheTimeOut() {
+        LoopbackHttpServer server(800);
+        server.answers = false;
+        VersionCheck check;
+        int elapsed = 0;
+        QCOMPARE(runCheck(check, &elapsed), false);
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY2(elapsed >= 700, qPrintable(QString::number(elapsed)));
+    }
+
+    void refusedConnectionCountsAsNoNewerVersion() {
+        quint16 port = 0;
+        {
+            LoopbackHttpServer closed;
+            port = closed.port();
+        }
+        LoopbackHttpServer server;
+        velmora::versionSite().port = port;  // nobody listens there any more
+        VersionCheck check;
+        QCOMPARE(runCheck(check), false);
+    }
+
+    void abandonedCheckNeverAnswers() {
+        LoopbackHttpServer server;
+        server.answers = false;
+        VersionCheck check;
+        bool called = false;
+        check.start("SW80352", [&](bool) { called = true; });
+        QVERIFY(check.isRunning());
+        check.cancel();
+        QVERIFY(!check.isRunning());
+        QTest::qWait(200);
+        QVERIFY(!called);
+    }
+
+    // The periodic check of the main window: it shows or hides the link and re-arms
+    // the timer for two hours; the window keeps working while it runs.
+    void timerTickShowsThenHidesTheUpdateLink() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        QTimer* timer = window.timerUpdate();
+        QVERIFY(timer->isActive());
+        auto* link = window.findChild<QLabel*>(QStringLiteral("LL_Update"));
+        QVERIFY(link->isHidden());
+
+        LoopbackHttpServer server;
+        server.response = LoopbackHttpServer::ok("VER. 1.002");
+        window.Timer_UpdateTimer();
+        QVERIFY(!timer->isActive());  // stopped while its check runs
+        QTRY_VERIFY(timer->isActive());
+        QVERIFY(!link->isHidden());
+        QCOMPARE(link->text(), QStringLiteral("<a href=\"http://%1/Home/download/download.asp#HD80352\">"
+                                              "New Version Available. Click Here for more Details</a>")
+                                   .arg(QStringLiteral(VELMORA_WEB_HOST)));
+        QCOMPARE(timer->interval(), 7200000);
+
+        server.response = LoopbackHttpServer::ok("VER. 0.000");
+        window.Timer_UpdateTimer();
+        QTRY_VERIFY(timer->isActive());
+        QVERIFY(link->isHidden());
+        QCOMPARE(timer->interval(), 7200000);
+        QVERIFY(messages.shown.empty());
+    }
+
+    void windowKeepsWorkingWhileTheServerIsSilent() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        LoopbackHttpServer server(1500);
+        server.answers = false;
+        QElapsedTimer clock;
+        clock.start();
+        window.Timer_UpdateTimer();
+        QVERIFY(clock.elapsed() < 500);
+        bool otherEventHandled = false;
+        QTimer::singleShot(50, [&] { otherEventHandled = true; });
+        QTRY_VERIFY(otherEventHandled);
+        QVERIFY(!window.timerUpdate()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(window.timerUpdate()->isActive(), 5000);
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("LL_Update"))->isHidden());
+    }
+
+    void settingsSwitchedOffDuringTheCheckKeepTheTimerStopped() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        LoopbackHttpServer server(600);
+        server.answers = false;
+        window.Timer_UpdateTimer();
+        window.workspace().EnableUpdateCheck = false;
+        window.applyTimerSetting();
+        QTest::qWait(1200);
+        QVERIFY(!window.timerUpdate()->isActive());
+        QCOMPARE(window.timerUpdate()->interval(), 7200000);
+    }
+};
+
+QTEST_MAIN(VersionCheckTest)
+#include "UVersionCheck_test.moc"

@@ -1,0 +1,132 @@
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "can/UCAN_Send_Frame.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
+
+using velmora::AppContext;
+using velmora::TextTable;
+using velmora::TFCAN_Send_Frame;
+using velmora::Workspace;
+using velmora::testing::readBytes;
+using velmora::testing::RecordingMessages;
+using velmora::testing::TempDir;
+using velmora::testing::writeBytes;
+
+namespace {
+
+struct Project {
+    TempDir dir;
+    Workspace workspace;
+    TextTable texts;
+    RecordingMessages messages;
+    AppContext context{workspace, texts, messages};
+
+    Project() {
+        workspace.ProjectDir = dir.path();
+        workspace.Set_Files();
+        texts.Set_Default_Texts();
+    }
+};
+
+QTableWidget* table(QWidget* dialog) {
+    return dialog->findChild<QTableWidget*>(QStringLiteral("sga"));
+}
+
+void setRow(QWidget* dialog, int row, const QStringList& cells) {
+    for (int column = 1; column <= cells.size(); ++column)
+        table(dialog)->item(row - 1, column)->setText(cells[column - 1]);
+}
+
+void click(QWidget* dialog, const char* button) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+}
+
+QStringList dropDownItems(QTableWidget* sga, int column) {
+    QAbstractItemDelegate* delegate = sga->itemDelegateForColumn(column);
+    if (!delegate)
+        return {};
+    const QModelIndex index = sga->model()->index(0, column);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(sga->viewport(), QStyleOptionViewItem(), index));
+    QStringList items;
+    if (auto* box = qobject_cast<QComboBox*>(editor.get()))
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+    return items;
+}
+
+}  // namespace
+
+class SendFrameDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void looksLikeTheSendList() {
+        Project project;
+        TFCAN_Send_Frame dialog(project.context);
+        QCOMPARE(dialog.objectName(), QStringLiteral("TFCAN_Send_Frame"));
+        QCOMPARE(dialog.size(), QSize(759, 337));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Send CAN Frames"));
+        QTableWidget* sga = table(&dialog);
+        QCOMPARE(sga->rowCount(), 500);
+        const QStringList headers{"N",          "Cob-ID",  "Type", "Dimension", "Send Frame Type",
+                                  "Timer Send", "Mnemonic"};
+        QCOMPARE(sga->columnCount(), headers.size());
+        for (int column = 0; column < headers.size(); ++column)
+            QCOMPARE(sga->horizontalHeaderItem(column)->text(), headers[column]);
+        QCOMPARE(dropDownItems(sga, 2), QStringList({"2.0A (11 bits)", "2.0B (29 bits)"}));
+        QCOMPARE(dropDownItems(sga, 4), QStringList({"On Data Change", "On Timer"}));
+        for (int column : {1, 3, 5, 6})
+            QVERIFY(dropDownItems(sga, column).isEmpty());
+    }
+
+    void okWritesTheSendFileExactly() {
+        Project project;
+        TFCAN_Send_Frame dialog(project.context);
+        dialog.show();
+        setRow(&dialog, 1, {"$201", "2.0A (11 bits)", "0", "", "50", "Pr\u00fcfstand \"A\""});
+        setRow(&dialog, 2, {"0x1FFFFFFF", "2.0B (29 bits)", "8", "On Timer", "10000000", ""});
+        click(&dialog, "Btn_OK");
+        QVERIFY(project.messages.shown.empty());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(readBytes(project.workspace.SendFrameFile),
+                 std::string("<PROFINET_to_Send_CAN><Send_Frames>"
+                             "<row Cob_Id=\"$201\" Type=\"2.0A (11 bits)\" Dimension=\"0\" Send_Type=\"\" "
+                             "Timer_Send=\"50\" Mnemonic=\"Pr\xC3\xBC"
+                             "fstand &quot;A&quot;\"/>"
+                             "<row Cob_Id=\"0x1FFFFFFF\" Type=\"2.0B (29 bits)\" Dimension=\"8\" "
+                             "Send_Type=\"On Timer\" Timer_Send=\"10000000\" Mnemonic=\"\"/>"
+                             "</Send_Frames></PROFINET_to_Send_CAN><!--SW_VERSION = 1.001-->"));
+        dialog.show();
+        QCOMPARE(table(&dialog)->item(0, 6)->text(), QStringLiteral("Pr\u00fcfstand \"A\""));
+    }
+
+    void usesItsOwnTexts() {
+        Project project;
+        project.texts.set(2113, "Send row ");
+        project.texts.set(2119, "Delete send row ");
+        project.texts.set(2120, "Drop the rows below?");
+        TFCAN_Send_Frame dialog(project.context);
+        dialog.show();
+        setRow(&dialog, 1, {"1", "2.0A (11 bits)", "9", "", "0", ""});
+        click(&dialog, "Btn_OK");
+        QCOMPARE(project.messages.texts(), QStringList{"Send row 1!! CAN Dimension must be between 0 and 8"});
+
+        project.messages.clear();
+        project.messages.answers = {false, false};
+        setRow(&dialog, 1, {"1", "2.0A (11 bits)", "8", "", "0", ""});
+        setRow(&dialog, 3, {"3", "2.0A (11 bits)", "8", "", "0", ""});
+        click(&dialog, "Btn_OK");
+        table(&dialog)->setCurrentCell(2, 1);
+        click(&dialog, "Btn_DelRow");
+        QCOMPARE(project.messages.texts(), QStringList({"Drop the rows below?", "Delete send row 3"}));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!std::filesystem::exists(project.workspace.SendFrameFile));
+    }
+};
+
+QTEST_MAIN(SendFrameDialogTest)
+#include "UCAN_Send_Frame_test.moc"

@@ -1,0 +1,134 @@
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "can/row_operations_qt.h"
+#include "support/recording_messages.h"
+
+using velmora::AppContext;
+using velmora::TextTable;
+using velmora::Workspace;
+using velmora::testing::RecordingMessages;
+
+namespace {
+
+// A 3-row, 4-column table (grid rows 1..3, data columns 1..3) with its numbers.
+struct Table {
+    Workspace workspace;
+    TextTable texts;
+    RecordingMessages messages;
+    AppContext context{workspace, texts, messages};
+    QTableWidget widget{3, 4};
+
+    Table() {
+        texts.Set_Default_Texts();
+        for (int row = 0; row < 3; ++row) {
+            widget.setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
+            for (int column = 1; column < 4; ++column)
+                widget.setItem(row, column, new QTableWidgetItem);
+        }
+        widget.resize(400, 200);
+    }
+    QString cell(int row, int column) const { return widget.item(row - 1, column)->text(); }
+    void setRow(int row, const QStringList& cells) {
+        for (int column = 1; column <= cells.size(); ++column)
+            widget.item(row - 1, column)->setText(cells[column - 1]);
+    }
+    velmora::GridCell current() const { return {widget.currentColumn(), widget.currentRow() + 1}; }
+};
+
+}  // namespace
+
+class RowOperationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copyAndPasteGoThroughTheSharedClipboardAndTheMessages() {
+        Table table;
+        table.setRow(1, {"0x181", "2.0A (11 bits)", "8"});
+        table.setRow(2, {"", "", "x"});
+
+        velmora::Paste_Grid_Row(&table.widget, 2, false, table.context);
+        QCOMPARE(table.messages.texts(), QStringList{"Error!!! Copy a valid row before Paste it"});
+
+        velmora::Copy_Grid_Row(&table.widget, 1, table.workspace);
+        QCOMPARE(table.workspace.RowClipboard, (std::vector<std::string>{"0x181", "2.0A (11 bits)", "8"}));
+
+        table.messages.clear();
+        table.messages.answers = {false, true};
+        velmora::Paste_Grid_Row(&table.widget, 2, true, table.context);
+        QCOMPARE(table.cell(2, 3), QStringLiteral("x"));
+        velmora::Paste_Grid_Row(&table.widget, 2, true, table.context);
+        QCOMPARE(table.messages.texts(),
+                 QStringList(2, "Row Already used. Do you want to overwrite the values?"));
+        QCOMPARE(table.cell(2, 1), QStringLiteral("0x181"));
+        QCOMPARE(table.cell(2, 3), QStringLiteral("8"));
+        QCOMPARE(table.cell(2, 0), QStringLiteral("2"));
+
+        // A row copied from a table of another width is refused.
+        table.messages.clear();
+        table.workspace.RowClipboard = {"1", "2", "3", "4", "5"};
+        velmora::Paste_Grid_Row(&table.widget, 3, true, table.context);
+        QCOMPARE(table.messages.texts(),
+                 QStringList{"Error in the Copy values!!! Copy a valid row before Paste it"});
+        QCOMPARE(table.cell(3, 1), QString());
+    }
+
+    void enterMovesToTheNextFieldOnlyWithTheSetting() {
+        Table table;
+        velmora::bindTableConveniences(&table.widget, table.workspace);
+        table.widget.show();
+        table.widget.setFocus();
+        table.widget.setCurrentCell(0, 3);
+
+        QTest::keyClick(&table.widget, Qt::Key_Return);
+        QCOMPARE(table.current(), (velmora::GridCell{3, 1}));
+
+        table.workspace.JumpFieldOnEnter = true;
+        QTest::keyClick(&table.widget, Qt::Key_Return);
+        QCOMPARE(table.current(), (velmora::GridCell{1, 2}));
+        QTest::keyClick(&table.widget, Qt::Key_Enter);
+        QCOMPARE(table.current(), (velmora::GridCell{2, 2}));
+        table.widget.setCurrentCell(2, 3);
+        QTest::keyClick(&table.widget, Qt::Key_Return);
+        QCOMPARE(table.current(), (velmora::GridCell{1, 1}));
+    }
+
+    void enterInAnOpenEditorKeepsTheTextAndMovesOn() {
+        Table table;
+        table.workspace.JumpFieldOnEnter = true;
+        velmora::bindTableConveniences(&table.widget, table.workspace);
+        table.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+        table.widget.setCurrentCell(0, 1);
+        table.widget.editItem(table.widget.item(0, 1));
+        auto* editor = table.widget.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("385"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(table.cell(1, 1), QStringLiteral("385"));
+        QCOMPARE(table.current(), (velmora::GridCell{2, 1}));
+    }
+
+    void headerDoubleClickFitsTheColumnOnlyWithTheSetting() {
+        Table table;
+        velmora::bindTableConveniences(&table.widget, table.workspace);
+        table.widget.setColumnWidth(2, 30);
+        table.setRow(1, {"", "a rather long mnemonic of a frame", ""});
+        QHeaderView* header = table.widget.horizontalHeader();
+
+        emit header->sectionDoubleClicked(2);
+        QCOMPARE(table.widget.columnWidth(2), 30);
+
+        table.workspace.AutoSizeOnDoubleClick = true;
+        emit table.widget.cellDoubleClicked(0, 2);
+        QCOMPARE(table.widget.columnWidth(2), 30);
+        emit header->sectionDoubleClicked(2);
+        QVERIFY(table.widget.columnWidth(2) > 100);
+    }
+};
+
+QTEST_MAIN(RowOperationsTest)
+#include "URowOperations_test.moc"
