@@ -11,6 +11,7 @@
 #include "app/workspace.h"
 #include "app/xml_file.h"
 #include "can/byte_maps.h"
+#include "can/frame_lists.h"
 #include "comm/par_gen.h"
 #include "device/compiler.h"
 
@@ -83,6 +84,30 @@ void checkParGen(const Workspace& workspace, const TextTable& texts, const FileS
         problems.add(workspace.ParGenFile, 0, 0, std::move(failure));
 }
 
+// The frame dialog's check on the list as the dialog shows it: the file's frames as
+// table rows, at most the table's 500, the list ending at the first empty Cob-ID.
+template <class Frame>
+void checkFrameList(const fs::path& file, std::vector<Frame> (*load)(const fs::path&),
+                    std::vector<Frame> (*framesOfRows)(const FrameRows&), const TextTable& texts,
+                    const FileSet& unreadable, ProblemList& problems) {
+    if (unreadable.contains(file))
+        return;
+    std::vector<Frame> frames;
+    try {
+        frames = load(file);
+    } catch (const FileError& error) {
+        problems.add(file, 0, 0, error.what());
+        return;
+    }
+    if (frames.size() > static_cast<std::size_t>(kMaxFrameRows))
+        problems.add(file, 0, 0, tooManyFramesNote(file, frames.size()));
+    FrameRows rows;
+    for (std::size_t i = 0; i < frames.size() && i < static_cast<std::size_t>(kMaxFrameRows); ++i)
+        rows.push_back(cellsOf(frames[i]));
+    for (FrameCheckFailure& failure : frameListFailures(framesOfRows(rows), texts))
+        problems.add(file, failure.row, 0, std::move(failure.message));
+}
+
 // Each stored position as if the user had typed it into its edit: the dialog's own
 // rule and message.
 void checkPositions(const ByteMap& map, const ByteMapKind& kind, const fs::path& infoFile,
@@ -139,6 +164,10 @@ std::vector<ProjectProblem> checkProject(const fs::path& projectDir, const TextT
     ProblemList problems;
     const FileSet unreadable = unreadableFiles(workspace, problems);
     checkParGen(workspace, texts, unreadable, problems);
+    checkFrameList<ReceiveFrame>(workspace.ReceiveFrameFile, loadReceiveFrames, receiveFramesOfRows, texts,
+                                 unreadable, problems);
+    checkFrameList<SendFrame>(workspace.SendFrameFile, loadSendFrames, sendFramesOfRows, texts, unreadable,
+                              problems);
     checkByteMap(kReceiveByteMap, workspace, texts, problems);
     checkByteMap(kSendByteMap, workspace, texts, problems);
     checkCompilation(workspace, unreadable, problems);

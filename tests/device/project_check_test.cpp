@@ -108,22 +108,46 @@ const std::vector<CheckCase>& checkCases() {
         {"CompileErrorOfAFrameRow",
          {{"Receive_Frame.xml",
            receiveFramesXml({receiveFrame("0x10", k11, "1", "0"), receiveFrame("0x11", k11, "1", "abc")})}},
-         {"Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"TimeOut\" is not "
+         {"Receive_Frame.xml, row 2: Error row 2!! TimeOut must be between 0 and 10000000 ms",
+          "Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"TimeOut\" is not "
           "an "
           "integer: \"abc\""}},
+        {"FrameListsEveryFailingRow",
+         {{"Receive_Frame.xml",
+           receiveFramesXml({receiveFrame("0x10", " ", "1", "0"), receiveFrame("0x800", k11, "1", "0"),
+                             receiveFrame("0x7FF", k11, "8", "10000000")})},
+          {"Send_Frame.xml", sendFramesXml({sendFrame("0x20000000", k29, "9", "On Timer", "0"),
+                                            sendFrame("0x21", k11, "9", "On Timer", "0"),
+                                            sendFrame("0x22", k11, "0", "On Data Change", "-1")})}},
+         {"Receive_Frame.xml, row 1: Error row 1!! Cob-Id Type must be 2.0A (11 bits) or 2.0B (29 bits)",
+          "Receive_Frame.xml, row 2: Error row 2!! CAN Cob-Id must be between 0x000 and 0x7FF",
+          "Send_Frame.xml, row 1: Error row 1!! CAN Cob-Id must be between 0x000 and 0x1FFFFFFF",
+          "Send_Frame.xml, row 2: Error row 2!! CAN Dimension must be between 0 and 8",
+          "Send_Frame.xml, row 3: Error row 3!! TimeOut must be between 0 and 10000000 ms"}},
+        // The dialog's list ends at the first empty Cob-ID; the compiler still reads on.
+        {"FramesBelowAnEmptyCobIdAreLeftToTheCompiler",
+         {{"Receive_Frame.xml",
+           receiveFramesXml({receiveFrame("0x10", k11, "1", "0"), receiveFrame("", k11, "1", "0"),
+                             receiveFrame("0x12", k11, "0", "0")})}},
+         {"Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"Cob_Id\" is not an "
+          "integer: \"\""}},
         {"CompileErrorOfAMapPosition",
          {{"Send_Frame.xml", sendFramesXml({sendFrame("0x20", k11, "1", "On Timer", "10"),
                                             sendFrame("0x21", k11, "2", "On Timer", "10")})},
           {"Send_Info.xml", sendInfoXml({mapRow({"1"}), mapRow({"2", "x"})})}},
          {"Send_Info.xml, row 2, byte 2: File \"{dir}/Send_Info.xml\", row 2: attribute \"B2\" is not an "
           "integer: \"x\""}},
+        // The frame list's reader, the byte map and the compiler all meet it: said once.
         {"FrameListWithoutItsListIsSaidOnce",
          {{"Receive_Frame.xml", "<PROFINET_to_Receive_CAN/><!--SW_VERSION = 1.001-->"}},
-         {"Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" has no Receive_Frames element."}},
+         {"Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" holds no Receive_Frames element under its "
+          "first node."}},
         {"TooManyFramesForTheConverter",
          {{"Receive_Frame.xml", tooManyFrames()}},
          {"The configuration holds 1025 CAN frames (1025 in \"{dir}/Receive_Frame.xml\", 0 in "
-          "\"{dir}/Send_Frame.xml\"); the converter holds at most 1024"}},
+          "\"{dir}/Send_Frame.xml\"); the converter holds at most 1024",
+          "Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" holds 1025 frames; the table shows the first "
+          "500, and OK saves only those."}},
         {"ProblemsSortedByFileThenRow",
          {{"ParGen.xml", parGenWith({{"Eth_PORT", "0"}})},
           {"Receive_Frame.xml",
