@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -62,8 +63,10 @@ void writePieces(const velmora::Workspace& workspace, std::string_view input) {
         input.remove_prefix(std::min(end + 1, input.size()));
         std::error_code ec;
         fs::remove(file, ec);
+        // Plain writes: the run needs no flush to disk, and is many times faster without.
         if (!piece.empty())
-            velmora::writeFileAtomically(file, piece);
+            std::ofstream(file, std::ios::binary)
+                .write(piece.data(), static_cast<std::streamsize>(piece.size()));
     }
 }
 

@@ -177,9 +177,14 @@ std::vector<DoubleUse> doubleUses(const ByteMap& map) {
         std::size_t frame = 0;
         int byteNumber = 0;  // 0: the position is free
     };
-    // One entry per position a record can hold, so that positions loaded from a
-    // file beyond the array are checked too.
-    std::vector<Owner> owners(kNotMapped);
+    // One entry per position up to the largest one used, so that positions loaded
+    // from a file beyond the array are checked too.
+    std::uint16_t largest = 0;
+    for (const TRecInfo& record : map.Data_arr)
+        for (std::uint16_t position : record.PosB)
+            if (position != kNotMapped)
+                largest = std::max(largest, position);
+    std::vector<Owner> owners(std::size_t{largest} + 1);
     std::vector<DoubleUse> uses;
     for (std::size_t frame = 0; frame < map.Data_arr.size(); ++frame) {
         for (int k = 1; k <= kFrameBytes; ++k) {
