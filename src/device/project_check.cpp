@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -42,8 +43,12 @@ public:
             problems_.begin(), problems_.end(),
             [&](const ProjectProblem& a, const ProjectProblem& b) { return place(a) < place(b); });
         std::vector<ProjectProblem> unique;
+        std::size_t placeStart = 0;  // first problem in `unique` at the current place
         for (ProjectProblem& problem : problems_) {
-            if (std::find(unique.begin(), unique.end(), problem) == unique.end())
+            if (!unique.empty() && place(unique.back()) != place(problem))
+                placeStart = unique.size();
+            if (std::find(unique.begin() + static_cast<std::ptrdiff_t>(placeStart), unique.end(), problem) ==
+                unique.end())
                 unique.push_back(std::move(problem));
         }
         return unique;
