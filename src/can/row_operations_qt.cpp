@@ -14,14 +14,17 @@ namespace {
 class EnterJumpFilter : public QObject {
 public:
     EnterJumpFilter(QTableWidget* table, const Workspace& workspace)
-        : QObject(table), table_(table), workspace_(workspace) {
+        : QObject(table), table_(table), viewport_(table->viewport()), workspace_(workspace) {
         table->installEventFilter(this);
-        table->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
 protected:
+    // Events keep coming while the table is being destroyed (it hides itself), when
+    // its scroll-area part is already gone: the viewport is compared as kept, never
+    // asked from the table.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == table_->viewport() && event->type() == QEvent::ChildAdded) {
+        if (event->type() == QEvent::ChildAdded && watched == viewport_) {
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType())
                 child->installEventFilter(this);
@@ -50,6 +53,7 @@ private:
     }
 
     QTableWidget* table_;
+    QObject* viewport_;
     const Workspace& workspace_;
 };
 
