@@ -94,7 +94,7 @@ void TFAbout::showEvent(QShowEvent* event) {
     setLabelText(Label12, QStringLiteral("MN80352"));
     setFixedSize(406, 148);
     QDialog::showEvent(event);
-    centreOnScreen(this);
+    if (!event->spontaneous()) centreOnScreen(this);
 }
 
 void TFAbout::Label4Click() { QDesktopServices::openUrl(QUrl(homePageUrl(context_.workspace))); }

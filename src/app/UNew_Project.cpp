@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/configurations.h"
 
@@ -41,9 +42,13 @@ void TFNew_Project::Set_Lang() {
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {
-    E_New_Proj->clear();
+    // A window restored by the user keeps the name typed so far.
+    const bool opening = !event->spontaneous();
+    if (opening)
+        E_New_Proj->clear();
     VelmoraDialog::showEvent(event);
-    E_New_Proj->setFocus();
+    if (opening)
+        E_New_Proj->setFocus();
 }
 
 void TFNew_Project::Btn_OKClick() {

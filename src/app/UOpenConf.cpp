@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/configurations.h"
 
@@ -50,11 +51,16 @@ void TFOpenConf::Set_Lang() {
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {
-    Load_Existing_Configuration();
-    fillList();
-    preselect();
+    // A window restored by the user keeps its list and the line chosen.
+    const bool opening = !event->spontaneous();
+    if (opening) {
+        Load_Existing_Configuration();
+        fillList();
+        preselect();
+    }
     VelmoraDialog::showEvent(event);
-    ListBox1->setFocus();
+    if (opening)
+        ListBox1->setFocus();
 }
 
 void TFOpenConf::resizeEvent(QResizeEvent* event) {

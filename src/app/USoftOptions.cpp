@@ -196,14 +196,18 @@ void TFSoftOptions::Set_Lang() {
     setCheckBoxText(CB_DoubleClick_Auto_Size, text(323));
 }
 
+// Minimising and restoring the dialog is neither a closing nor a new opening: what
+// the user has set so far, and a check under way, stay.
 void TFSoftOptions::showEvent(QShowEvent* event) {
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
     VelmoraDialog::showEvent(event);
 }
 
 void TFSoftOptions::hideEvent(QHideEvent* event) {
     // A check still running when the dialog closes has no one left to tell.
-    versionCheck_->cancel();
+    if (!event->spontaneous())
+        versionCheck_->cancel();
     VelmoraDialog::hideEvent(event);
 }
 

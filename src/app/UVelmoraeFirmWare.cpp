@@ -21,6 +21,8 @@
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
 #include "comm/UParGen.h"
+#include "device/UBootTCP.h"
+#include "device/compiler.h"
 
 namespace velmora {
 namespace {
@@ -139,6 +141,7 @@ void TFVelmoraeFirmWare::createDialogs() {
     parGen_ = new TFParGen(context_, this);
     softOptions_ = new TFSoftOptions(
         context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
+    bootTcp_ = new TFBootTCP(context_, this);
     canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
     recInfo_ = new TF_Rec_Info(context_, this);
     canSendFrame_ = new TFCAN_Send_Frame(context_, this);
@@ -195,6 +198,7 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
+    if (bootTcp_) bootTcp_->Set_Lang();
     if (newProject_) newProject_->Set_Lang();
     if (openConf_) openConf_->Set_Lang();
     if (parGen_) parGen_->Set_Lang();
@@ -257,7 +261,18 @@ void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
         canSendFrame_->exec();
     } else if (button == Btn_CAN_Send_Info) {
         senInfo_->exec();
+    } else if (button == Btn_CreateBin) {
+        Update_Device();
     }
+}
+
+// The bank files are written before the dialog opens, whatever the user does in it.
+// A compilation or write error ends the handler with its text in the error box (the
+// general handler of Btn_Click); the dialog then does not open.
+void TFVelmoraeFirmWare::Update_Device() {
+    const DeviceImage image = Compile_Project(workspace_);
+    Write_Banks(workspace_, image);
+    bootTcp_->exec();
 }
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {

@@ -17,6 +17,7 @@ class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
 class TFSoftOptions;
+class TFBootTCP;
 class TFCAN_Rec_Frames;
 class TF_Rec_Info;
 class TFCAN_Send_Frame;
@@ -46,6 +47,7 @@ public:
     TFOpenConf* openConf() const { return openConf_; }
     TFParGen* parGen() const { return parGen_; }
     TFSoftOptions* softOptions() const { return softOptions_; }
+    TFBootTCP* bootTcp() const { return bootTcp_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded.
@@ -72,6 +74,7 @@ private:
     void showOptions();
     void updateConfigurationLabels();
     void showStepDialog(QPushButton* button);
+    void Update_Device();
     void openHomePage();
 
     Workspace workspace_;
@@ -112,6 +115,7 @@ private:
     TFOpenConf* openConf_ = nullptr;
     TFParGen* parGen_ = nullptr;
     TFSoftOptions* softOptions_ = nullptr;
+    TFBootTCP* bootTcp_ = nullptr;
     TFCAN_Rec_Frames* canRecFrames_ = nullptr;
     TF_Rec_Info* recInfo_ = nullptr;
     TFCAN_Send_Frame* canSendFrame_ = nullptr;

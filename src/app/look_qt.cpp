@@ -249,7 +249,9 @@ void VelmoraDialog::resizeEvent(QResizeEvent* event) {
 
 void VelmoraDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    centreOnScreen(this);
+    // Centred when the program opens the dialog; a window restored by the user
+    // stays where it was.
+    if (!event->spontaneous()) centreOnScreen(this);
 }
 
 }  // namespace velmora

@@ -30,10 +30,11 @@ void setDefaultSettings(Workspace& workspace) {
 void readSettings(Workspace& workspace, const pugi::xml_document& document) {
     setDefaultSettings(workspace);
     const pugi::xml_node root = rootNode(document);
-    workspace.ProjectName = leafText(root.child("lastproj"), "projectname").value_or("");
-    workspace.DeviceIpAddress = leafText(root.child("lastipadd"), "ipaddress").value_or("192.168.2.205");
-    workspace.LanguageName = leafText(root.child("lastlang"), "language").value_or("English");
-    const pugi::xml_node flags = root.child("lastinternet");
+    workspace.ProjectName = leafText(childElement(root, "lastproj"), "projectname").value_or("");
+    workspace.DeviceIpAddress =
+        leafText(childElement(root, "lastipadd"), "ipaddress").value_or("192.168.2.205");
+    workspace.LanguageName = leafText(childElement(root, "lastlang"), "language").value_or("English");
+    const pugi::xml_node flags = childElement(root, "lastinternet");
     workspace.EnableInternet = readFlag(flags, "enable_internet");
     workspace.EnableUpdateCheck = readFlag(flags, "enable_update");
     workspace.JumpFieldOnEnter = readFlag(flags, "enable_jump_field_tables");

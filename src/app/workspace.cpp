@@ -19,10 +19,21 @@ void Workspace::setProgramDir(const std::filesystem::path& programDir) {
     LanguageDir = ProgramDir / "LANGUAGE";
 }
 
+namespace {
+
+// A configuration is a folder directly below PROJECTS: a stored name with a separator
+// or "." / ".." (a hand-edited settings file) must not open a folder elsewhere.
+bool namesDirectSubFolder(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+}  // namespace
+
 void Workspace::restoreProject(const std::string& name) {
     ProjectName = name;
     const std::filesystem::path folder = ProjectsDir / name;
-    ProjectDir = (!name.empty() && isExistingFolder(folder)) ? folder : std::filesystem::path();
+    ProjectDir = (namesDirectSubFolder(name) && isExistingFolder(folder)) ? folder : std::filesystem::path();
 }
 
 }  // namespace velmora

@@ -33,8 +33,16 @@ void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file
     loadXmlText(document, readWholeFile(file), displayName(file));
 }
 
+pugi::xml_node childElement(pugi::xml_node parent, const char* name) {
+    for (pugi::xml_node node = parent.child(name); node; node = node.next_sibling(name)) {
+        if (node.type() == pugi::node_element)
+            return node;
+    }
+    return {};
+}
+
 std::optional<std::string> leafText(pugi::xml_node parent, const char* name) {
-    const pugi::xml_node element = parent.child(name);
+    const pugi::xml_node element = childElement(parent, name);
     if (!element) return std::nullopt;
     const pugi::xml_node text = element.first_child();
     if (!text || text.next_sibling()) return std::nullopt;

@@ -20,6 +20,10 @@ void loadXmlText(pugi::xml_document& document, const std::string& text, const st
 // whatever it is (a comment or declaration in front of the root element hides it).
 inline pugi::xml_node rootNode(const pugi::xml_document& document) { return document.first_child(); }
 
+// The first child element `name` of `parent`, or an empty node. Processing
+// instructions carry names too and are passed over.
+pugi::xml_node childElement(pugi::xml_node parent, const char* name);
+
 // The text of the first child element `name` of `parent`, provided that element
 // holds exactly one run of text (character data); otherwise nothing, and the caller
 // applies its default.

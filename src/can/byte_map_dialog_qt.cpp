@@ -31,6 +31,7 @@ constexpr int kEditTop = 11;
 constexpr int kEditWidth = 57;
 constexpr int kEditHeight = 22;
 constexpr int kColumnGap = 8;
+constexpr int kPanelPadding = 6;  // kept free at the panel's right edge
 
 QString numberedName(const char* prefix, int number) {
     return QString::fromLatin1(prefix) + QString::number(number);
@@ -115,18 +116,34 @@ void ByteMapDialog::Set_Lang() {
 
 void ByteMapDialog::layOutPanels() {
     // The columns follow the captions, so that a longer translation pushes the edit
-    // to the right instead of hiding under it.
+    // to the right instead of hiding under it. What does not fit in the panel that way
+    // is taken from the byte caption, which then wraps onto a second line.
     int captionWidth = 0;
     int arrayCaptionWidth = 0;
+    int notInUseWidth = 0;
     for (int i = 0; i < kFrameBytes; ++i) {
+        ByteCaption[i]->setWordWrap(false);
+        ByteCaption[i]->adjustSize();
         captionWidth = std::max(captionWidth, ByteCaption[i]->width());
         arrayCaptionWidth = std::max(arrayCaptionWidth, ArrayCaption[i]->width());
+        notInUseWidth = std::max(notInUseWidth, NotInUse[i]->width());
     }
-    const int editLeft = std::max(kEditLeft, kCaptionLeft + captionWidth + kColumnGap);
+    const int rightColumns = kEditWidth + kColumnGap + arrayCaptionWidth + kColumnGap + notInUseWidth;
+    const int latestEditLeft =
+        std::max(kPanelWidth - kPanelPadding - rightColumns, kCaptionLeft + kColumnGap);
+    const int editLeft =
+        std::min(std::max(kEditLeft, kCaptionLeft + captionWidth + kColumnGap), latestEditLeft);
+    const int captionRoom = editLeft - kColumnGap - kCaptionLeft;
     const int arrayCaptionLeft = editLeft + kEditWidth + kColumnGap;
     const int notInUseLeft = arrayCaptionLeft + arrayCaptionWidth + kColumnGap;
     for (int i = 0; i < kFrameBytes; ++i) {
-        ByteCaption[i]->move(kCaptionLeft, kCaptionTop);
+        QLabel* caption = ByteCaption[i];
+        if (captionRoom > 0 && caption->width() > captionRoom) {
+            caption->setWordWrap(true);
+            caption->resize(captionRoom, caption->heightForWidth(captionRoom));
+        }
+        caption->move(kCaptionLeft,
+                      std::max(0, std::min(kCaptionTop, (kPanelHeight - caption->height()) / 2)));
         Edit[i]->setGeometry(editLeft, kEditTop, kEditWidth, kEditHeight);
         ArrayCaption[i]->move(arrayCaptionLeft, kCaptionTop);
         NotInUse[i]->move(notInUseLeft, kCaptionTop);
@@ -134,9 +151,13 @@ void ByteMapDialog::layOutPanels() {
 }
 
 void ByteMapDialog::showEvent(QShowEvent* event) {
-    FormShow();
+    // A window the system shows again (restored after being minimised) keeps the
+    // edits made so far; only a new showing reloads the files.
+    const bool newShowing = !event->spontaneous();
+    if (newShowing)
+        FormShow();
     VelmoraDialog::showEvent(event);
-    if (!map_.problems.empty())
+    if (newShowing && !map_.problems.empty())
         QMetaObject::invokeMethod(
             this, [this] { reportProblems(); }, Qt::QueuedConnection);
 }

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "can/project_files.h"
 #include "language/text_table.h"
 
 namespace velmora {
 
-// The position that stands for "this data byte is not mapped".
-inline constexpr std::uint16_t kNotMapped = 65535;
 inline constexpr int kFrameBytes = 8;
 
 // The byte map of one frame: its number of data bytes and, for data byte k

@@ -1,6 +1,7 @@
 #pragma once
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ inline constexpr const char* kRowElement = "row";
 // The two identifier formats of the type column, as stored.
 inline constexpr const char* kType11Bit = "2.0A (11 bits)";
 inline constexpr const char* kType29Bit = "2.0B (29 bits)";
+
+// The position of a data byte that is linked to no array byte, in the byte-map files,
+// the dialogs and the device's frame table alike.
+inline constexpr std::uint16_t kNotMapped = 65535;
 
 // Reading rules shared by the frame dialogs, the byte maps and the compiler:
 // the root is the document's first top-level node (its name is not compared); the

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -252,12 +253,15 @@ void TFParGen::Set_Lang() {
     setLabelText(L_CAN_Baud, text(533));
 }
 
+// Only the dialog's own opening reads the file: the window system shows it again
+// when it is restored after being minimised, and the user's edits must survive that.
 void TFParGen::showEvent(QShowEvent* event) {
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
     VelmoraDialog::showEvent(event);
     // The first address field starts selected, so that typing replaces the whole
     // address as the full stops move on.
-    if (GB_EtherNetIP_Visible) {
+    if (!event->spontaneous() && GB_EtherNetIP_Visible) {
         E_IP[0]->setFocus(Qt::TabFocusReason);
         E_IP[0]->selectAll();
     }

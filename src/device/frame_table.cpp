@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app/file_io.h"
 #include "app/numbers.h"
 #include "app/xml_file.h"
+#include "can/frame_lists.h"
 #include "can/project_files.h"
 #include "device/compiler.h"
 #include "device/little_endian.h"
@@ -19,20 +19,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string upperTrimmed(const std::string& text) {
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    const auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto end =
-        std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank).base();
-    return upper(std::string(begin, end));
-}
 
 // One loaded frame list: the document must stay alive as long as its nodes are used.
 struct FrameList {
@@ -82,7 +68,9 @@ FrameEntry commonFields(pugi::xml_node row, const fs::path& file, std::size_t ro
     FrameEntry entry;
     entry.Positions.fill(kNotMapped);
     entry.CobId = static_cast<std::uint32_t>(requiredInteger(row, "Cob_Id", file, rowNumber));
-    if (isExtendedType(attributeText(row, "Type")))
+    // Marked by the same comparison as the frame check, so that a type the check
+    // accepts as 29-bit never loses its bit here.
+    if (identifierFormat(attributeText(row, "Type")) == IdentifierFormat::Bits29)
         entry.CobId += kExtendedIdFlag;
     entry.Dimension = static_cast<std::uint8_t>(requiredInteger(row, "Dimension", file, rowNumber) & 0xFF);
     return entry;
@@ -99,24 +87,26 @@ FrameEntry sendEntry(pugi::xml_node row, const fs::path& file, std::size_t rowNu
     FrameEntry entry = commonFields(row, file, rowNumber);
     entry.TimerSend = static_cast<std::uint32_t>(requiredInteger(row, "Timer_Send", file, rowNumber));
     // A frame sent on data change has no period, whatever Timer_Send holds.
-    if (upper(attributeText(row, "Send_Type")) == "ON DATA CHANGE")
+    SendFrame frame;
+    frame.Send_Type = attributeText(row, "Send_Type");
+    if (sentOnDataChange(frame))
         entry.TimerSend = 0;
     entry.Direction = kSendDirection;
     return entry;
 }
 
-// Applies the byte map of one side: row i belongs to the i-th frame of that side, and
-// only the first `Dimension` positions of a row are read.
-void readByteMap(FrameTable& table, std::size_t firstEntry, std::size_t frameCount,
-                 const fs::path& infoFile) {
+// Applies the byte map of one side to its entries, those from `firstEntry` on: row i
+// belongs to the i-th frame of that side, and only the first `Dimension` positions of a
+// row are read.
+void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const fs::path& infoFile) {
     if (!isExistingFile(infoFile))
         return;
     pugi::xml_document document;
     loadXmlFile(document, infoFile);
     const std::vector<pugi::xml_node> rows = mapRowNodes(document);
-    const std::size_t mapped = std::min(frameCount, rows.size());
+    const std::size_t mapped = std::min(entries.size() - firstEntry, rows.size());
     for (std::size_t i = 0; i < mapped; ++i) {
-        FrameEntry& entry = table[firstEntry + i];
+        FrameEntry& entry = entries[firstEntry + i];
         const std::size_t used = std::min<std::size_t>(entry.Dimension, entry.Positions.size());
         for (std::size_t k = 0; k < used; ++k) {
             const std::int32_t position =
@@ -141,10 +131,6 @@ void checkFrameCount(const FrameList& receive, const FrameList& send) {
 
 }  // namespace
 
-bool isExtendedType(const std::string& typeText) {
-    return upperTrimmed(typeText) == upper(kType29Bit);
-}
-
 void Clear_Frame_Table(FrameTable& table) {
     for (FrameEntry& entry : table) {
         entry = FrameEntry{};
@@ -154,27 +140,29 @@ void Clear_Frame_Table(FrameTable& table) {
 
 int Read_Frames(FrameTable& table, DeviceParameters& parameters, const Workspace& workspace) {
     parameters.setWord32(parameter_offset::kFrameCount, 0);
+    // The receive side is read whole (frames, then their map) before the send side, so
+    // that of several faulty files the first one in that order is reported. The entries
+    // reach the table only once their number is known to fit.
+    std::vector<FrameEntry> entries;
     FrameList receive;
-    FrameList send;
     loadFrameList(receive, workspace.ReceiveFrameFile, kReceiveFrameList);
+    for (std::size_t i = 0; i < receive.frames.size(); ++i)
+        entries.push_back(receiveEntry(receive.frames[i], receive.file, i + 1));
+    if (receive.present)
+        readByteMap(entries, 0, workspace.ReceiveInfoFile);
+    const std::size_t receiveCount = entries.size();
+
+    FrameList send;
     loadFrameList(send, workspace.SendFrameFile, kSendFrameList);
     checkFrameCount(receive, send);
-
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < receive.frames.size(); ++i) {
-        table[count++] = receiveEntry(receive.frames[i], receive.file, i + 1);
-    }
-    const std::size_t receiveCount = count;
-    if (receive.present)
-        readByteMap(table, 0, receiveCount, workspace.ReceiveInfoFile);
-    for (std::size_t i = 0; i < send.frames.size(); ++i) {
-        table[count++] = sendEntry(send.frames[i], send.file, i + 1);
-    }
+    for (std::size_t i = 0; i < send.frames.size(); ++i)
+        entries.push_back(sendEntry(send.frames[i], send.file, i + 1));
     if (send.present)
-        readByteMap(table, receiveCount, count - receiveCount, workspace.SendInfoFile);
+        readByteMap(entries, receiveCount, workspace.SendInfoFile);
 
-    parameters.setWord32(parameter_offset::kFrameCount, static_cast<std::uint32_t>(count));
-    return static_cast<int>(count);
+    std::copy(entries.begin(), entries.end(), table.begin());
+    parameters.setWord32(parameter_offset::kFrameCount, static_cast<std::uint32_t>(entries.size()));
+    return static_cast<int>(entries.size());
 }
 
 std::vector<std::uint8_t> Build_Frame_Image(const FrameTable& table) {

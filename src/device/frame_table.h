@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "can/project_files.h"
 #include "device/device_parameters.h"
 
 namespace velmora {
 
-inline constexpr std::uint16_t kNotMapped = 0xFFFF;
 inline constexpr std::uint32_t kExtendedIdFlag = 0x80000000u;  // bit 31: 29-bit identifier
 
 // One frame of the converter's table: 32 bytes in the image.
@@ -45,9 +45,5 @@ int Read_Frames(FrameTable& table, DeviceParameters& parameters, const Workspace
 
 // The 32768-byte image of the table, each entry in its 32-byte little-endian layout.
 std::vector<std::uint8_t> Build_Frame_Image(const FrameTable& table);
-
-// Whether an identifier's type text marks a 29-bit identifier: "2.0B (29 bits)",
-// compared trimmed and without regard to case, as the frame check does.
-bool isExtendedType(const std::string& typeText);
 
 }  // namespace velmora

@@ -143,6 +143,7 @@ static constexpr BuiltinText kTexts[] = {
     {1713, "Device Not Found!"},
     {1714, "Error!!! Check the Ip Address"},
     {1715, "Device not found in network"},
+    {1716, "Error! Update program not found or not startable : "},
 
     // Shared row copy and paste operations
     {1800, "Row Already used. Do you want to overwrite the values?"},

@@ -147,6 +147,11 @@ private slots:
         dialog.show();
         auto* edit = child<QLineEdit>(&dialog, "E_New_Proj");
         QTest::keyClicks(edit, QStringLiteral("Draft"));
+        // Restored by the window system after being minimised: no new opening.
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        qApp->notify(&dialog, &restored);
+        QCOMPARE(edit->text(), QStringLiteral("Draft"));
         QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Cancel"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!fs::exists(c.workspace.ProjectsDir / "Draft"));

@@ -453,6 +453,35 @@ private slots:
         QVERIFY(result->isHidden());
         dialog->reject();
     }
+
+    // Minimising and restoring is no new opening: the boxes as the user set them, the
+    // page and a check under way all stay.
+    void restoredDialogKeepsItsState() {
+        LoopbackHttpServer server;
+        server.answers = false;
+        Program program;
+        TFSoftOptions* dialog = program.dialog;
+        program.openOptions([&] {
+            auto* pages = child<QTabWidget>(dialog, QStringLiteral("PC_Options"));
+            checkBox(dialog, "CB_En_Con")->setChecked(true);
+            checkBox(dialog, "CB_Update")->setChecked(true);
+            pages->setCurrentIndex(1);
+            QTest::mouseClick(button(dialog, "Btn_Check_Update"), Qt::LeftButton);
+            QTRY_COMPARE(server.requests.size(), 1);
+
+            dialog->showMinimized();
+            QTRY_VERIFY(dialog->isMinimized());
+            dialog->showNormal();
+            QTRY_VERIFY(!dialog->isMinimized());
+            QCOMPARE(pages->currentIndex(), 1);
+            QVERIFY(checkBox(dialog, "CB_En_Con")->isChecked());
+            // The silent server's time-out ends the check, which still reports.
+            QLabel* result = label(dialog, QStringLiteral("LL_Check_Update"));
+            QTRY_VERIFY_WITH_TIMEOUT(!result->isHidden(), 5000);
+            QCOMPARE(result->text(), QStringLiteral("No Update Available"));
+            QVERIFY(button(dialog, "Btn_Check_Update")->isEnabled());
+        });
+    }
 };
 
 QTEST_MAIN(SoftOptionsTest)

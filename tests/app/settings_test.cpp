@@ -65,18 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, SettingsReading,
     ::testing::Values(
         SettingsCase{"AllValues", kFull, {"Plant A", "10.0.0.7", "Italiano", true, true, true, true}},
-        SettingsCase{"OnlyLanguage", "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>",
+        SettingsCase{"OnlyLanguage",
+                     "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>",
                      {"", "192.168.2.205", "Deutsch", false, false, false, false}},
-        SettingsCase{"RootNameNotChecked", "<Other><lastipadd><ipaddress>abc</ipaddress></lastipadd></Other>",
+        SettingsCase{"RootNameNotChecked",
+                     "<Other><lastipadd><ipaddress>abc</ipaddress></lastipadd></Other>",
                      {"", "abc", "English", false, false, false, false}},
         SettingsCase{"DeclarationFirst", "<?xml version=\"1.0\"?>" + kFull, kDefaults},
         SettingsCase{"CommentFirst", "<!-- saved -->" + kFull, kDefaults},
-        SettingsCase{"FlagsOnlyExactlyOne",
-                     "<C><lastinternet><enable_internet> 1</enable_internet><enable_update>yes</enable_update>"
-                     "<enable_jump_field_tables>0</enable_jump_field_tables>"
-                     "<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></C>",
-                     {"", "192.168.2.205", "English", false, false, false, true}},
-        SettingsCase{"CaseOfNamesCounts", "<C><LastLang><language>Deutsch</language></LastLang></C>", kDefaults},
+        SettingsCase{
+            "FlagsOnlyExactlyOne",
+            "<C><lastinternet><enable_internet> 1</enable_internet><enable_update>yes</enable_update>"
+            "<enable_jump_field_tables>0</enable_jump_field_tables>"
+            "<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></C>",
+            {"", "192.168.2.205", "English", false, false, false, true}},
+        SettingsCase{"CaseOfNamesCounts", "<C><LastLang><language>Deutsch</language></LastLang></C>",
+                     kDefaults},
         SettingsCase{"NotTextOnlyGivesDefault",
                      "<C><lastlang><language>De<b/>utsch</language></lastlang>"
                      "<lastproj><projectname><x>P</x></projectname></lastproj></C>",
@@ -87,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"FirstOfTwoElements",
                      "<C><lastlang><language>Deutsch</language><language>Italiano</language></lastlang></C>",
                      {"", "192.168.2.205", "Deutsch", false, false, false, false}},
-        SettingsCase{"EscapedText", "<C><lastproj><projectname>A &amp; B</projectname></lastproj></C>",
+        SettingsCase{"ProcessingInstructionsOfTheSameNameAreNoElements",
+                     "<C><?lastlang x?><lastlang><?language y?><language>Deutsch</language></lastlang>"
+                     "<?lastinternet z?><lastinternet><enable_update>1</enable_update></lastinternet></C>",
+                     {"", "192.168.2.205", "Deutsch", false, true, false, false}},
+        SettingsCase{"EscapedText",
+                     "<C><lastproj><projectname>A &amp; B</projectname></lastproj></C>",
                      {"A & B", "192.168.2.205", "English", false, false, false, false}},
         SettingsCase{"OnlyRoot", "<Conf_Settings/>", kDefaults}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -212,6 +221,17 @@ TEST_F(StartUp, KeepsTheNameOfAConfigurationWhoseFolderWasDeleted) {
     EXPECT_FALSE(workspace.isProjectOpen());
     EXPECT_EQ(workspace.ProjectName, "Gone");
     EXPECT_NE(settingsDocument(workspace).find("<projectname>Gone</projectname>"), std::string::npos);
+}
+
+TEST_F(StartUp, StoredNameOutsideTheProjectsFolderOpensNothing) {
+    std::filesystem::create_directories(dir / "PROJECTS" / "Line1" / "inner");
+    for (const std::string name : {"..", ".", "../PROJECTS", "Line1/inner", "Line1\\..", "../../.."}) {
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>" + name + "</projectname></lastproj></Conf_Settings>");
+        startUpWorkspace(workspace, texts, dir.path());
+        EXPECT_FALSE(workspace.isProjectOpen()) << name;
+        EXPECT_EQ(workspace.ProjectName, name);
+    }
 }
 
 TEST_F(StartUp, MalformedSettingsAreToldOnceAndStartUpCompletes) {

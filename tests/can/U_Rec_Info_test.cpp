@@ -1,3 +1,4 @@
+#include <QtTest/qtestspontaneevent.h>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,32 @@ private slots:
         QVERIFY(f.messages.shown.empty());
     }
 
+    void everyPanelKeepsItsControlsInside_data() {
+        QTest::addColumn<bool>("longTexts");
+        QTest::newRow("english") << false;
+        QTest::newRow("long_translation") << true;
+    }
+
+    void everyPanelKeepsItsControlsInside() {
+        QFETCH(bool, longTexts);
+        Fixture f(nullptr, kFrames, kInfo);
+        if (longTexts) {
+            for (int k = 1; k <= 8; ++k)
+                f.texts.set(2005 + k, "Byte " + std::to_string(k) + " de la trama CAN desde el byte");
+            f.texts.set(2014, "de EtherNet/IP");
+            f.texts.set(2015, "No utilizado");
+            f.dialog->Set_Lang();
+        }
+        f.show();
+        for (int k = 1; k <= 8; ++k) {
+            auto* panel = f.child<QFrame>(QStringLiteral("Panel%1").arg(k));
+            for (QWidget* control : panel->findChildren<QWidget*>())
+                QVERIFY2(panel->rect().contains(control->geometry()), qPrintable(control->objectName()));
+            const QRect caption = f.child<QLabel>(QStringLiteral("StaticText%1").arg(2 + k))->geometry();
+            QVERIFY(caption.right() < f.edit(k)->geometry().left());
+        }
+    }
+
     void leavingAnEditStoresOrRefusesTheValue_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shownAgain");  // the edit after the frame is shown again
@@ -265,6 +292,18 @@ private slots:
         // The next showing reloads from the files.
         f.show();
         QCOMPARE(f.edit(1)->text(), QStringLiteral("0"));
+    }
+
+    void aWindowRestoredBySystemKeepsItsEdits() {
+        Fixture f(nullptr, kFrames, kInfo);
+        f.show();
+        f.typeAndLeave(1, QStringLiteral("7"));
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        // Delivered directly: sendEvent would clear the spontaneous mark.
+        static_cast<QObject*>(f.dialog.get())->event(&restored);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("7"));
+        QCOMPARE(f.dialog->byteMap().Data_arr[0].PosB[0], 7);
     }
 
     void withoutFramesThePanelsAreDisabledAndOkWritesNoRows() {

@@ -459,6 +459,13 @@ private slots:
         TFParGen dialog(c.context);
         dialog.show();
         replaceText(edit(&dialog, "E_IP1"), QStringLiteral("11"));
+        // The window system shows the window again after it was minimised: that is
+        // no new opening, the edits stay.
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        qApp->notify(&dialog, &restored);
+        QCOMPARE(edit(&dialog, "E_IP1")->text(), QStringLiteral("11"));
+        QVERIFY(dialog.hasChanges());
         click(&dialog, "Btn_Cancel");
         QVERIFY(!dialog.isVisible());
         dialog.show();

@@ -152,6 +152,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1025", "1024"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With several faulty files the first met in reading order is reported: the receive
+// frames, their map, then the send frames and their map.
+TEST(CompileErrorsMessage, TheFirstFaultInReadingOrderIsReported) {
+    struct Fault {
+        const char* fileName;
+        std::string content;
+    };
+    const Fault badReceiveRow{"Receive_Frame.xml", receiveFramesXml({receiveFrame("1", k11, "1", "abc")})};
+    const Fault badReceiveMap{"Receive_Info.xml", "<a"};
+    const Fault badSendList{"Send_Frame.xml", "<PROFINET_to_Send_CAN/>"};
+    const Fault badSendMap{"Send_Info.xml", "<a"};
+    const std::vector<std::vector<Fault>> cases = {
+        {badReceiveRow, badSendList}, {badReceiveMap, badSendList}, {badReceiveMap, badSendMap}};
+    for (const std::vector<Fault>& faults : cases) {
+        DeviceProject project;
+        project.write("Receive_Frame.xml", receiveFramesXml({receiveFrame("1", k11, "1", "0")}));
+        project.write("Send_Frame.xml", sendFramesXml({sendFrame("2", k11, "1", "On Timer", "0")}));
+        for (const Fault& fault : faults)
+            project.write(fault.fileName, fault.content);
+        try {
+            Compile_Project(project.workspace);
+            ADD_FAILURE() << faults.front().fileName << ": the compilation went through";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(faults.front().fileName), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 TEST(CompileErrorsMessage, TooManyFramesNamesTheCountOfEachSide) {
     DeviceProject project;
     project.write("Receive_Frame.xml", receiveFramesXml(manyFrames(600)));

@@ -171,9 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Bit 31 marks a 29-bit identifier; the type is compared trimmed and without regard to
 // case, as the frame check does, so a type the check accepts never loses its bit.
 TEST_F(FrameImage, TypeTextDecidesTheIdentifierFormat) {
-    const std::vector<std::pair<std::string, std::uint8_t>> cases = {{k29, 0x80},  {" 2.0b (29 BITS) ", 0x80},
-                                                                     {k11, 0x00},  {"", 0x00},
-                                                                     {"29", 0x00}, {"2.0B(29 bits)", 0x00}};
+    const std::vector<std::pair<std::string, std::uint8_t>> cases = {{k29, 0x80},
+                                                                     {" 2.0b (29 BITS) ", 0x80},
+                                                                     {"\x1F 2.0B (29 bits)\x01", 0x80},
+                                                                     {"\x01 2.0B (29 bits)\x1F", 0x80},
+                                                                     {k11, 0x00},
+                                                                     {"", 0x00},
+                                                                     {"29", 0x00},
+                                                                     {"2.0B(29 bits)", 0x00}};
     std::vector<Attributes> frames;
     for (const auto& [type, bit] : cases)
         frames.push_back(receiveFrame("0x100", type, "1", "0"));

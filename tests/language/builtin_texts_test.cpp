@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 319 and 320 belong to the page this product never shows.
         BlockCase{"options", 300, 399, 323, 22},
         // Two blocks; this product uses only its own groups and messages of them.
-        BlockCase{"communication", 400, 599, 533, 31}, BlockCase{"update", 1700, 1799, 1715, 16},
+        BlockCase{"communication", 400, 599, 533, 31}, BlockCase{"update", 1700, 1799, 1716, 17},
         BlockCase{"row operations", 1800, 1899, 1802, 3},
         BlockCase{"receive frame list", 1900, 1999, 1919, 20},
         BlockCase{"receive byte map", 2000, 2099, 2029, 30},
@@ -132,12 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{60, "Step 9"}, TextCase{105, "Error! Name project is not valid"},
         TextCase{107, "Error! Name Project is not valid"}, TextCase{202, "List of Avaliable Configurations"},
         TextCase{1700, "Update Firmware from Etherner (UDP)"},
+        TextCase{1716, "Error! Update program not found or not startable : "},
         TextCase{1913, "!! Cob-Id Type must be 2.0A (11 bits) or 2.0B (29 bits)"},
         // The two frame lists differ in the smallest number of data bytes
         TextCase{1916, "!! CAN Dimension must be between 1 and 8"},
         TextCase{2117, "!! CAN Dimension must be between 0 and 8"},
         // Numbers without a text of this product hold the filler
-        TextCase{34, " "}, TextCase{319, " "}, TextCase{411, " "}, TextCase{534, " "}, TextCase{1716, " "}));
+        TextCase{34, " "}, TextCase{319, " "}, TextCase{411, " "}, TextCase{534, " "}, TextCase{1717, " "}));
 
 }  // namespace
 }  // namespace velmora

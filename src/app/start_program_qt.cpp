@@ -1,0 +1,104 @@
+#include "app/start_program_qt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace velmora {
+namespace {
+
+constexpr int kPollMs = 10;
+
+// Swallows the user's input to every window of the program while it is installed.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return isUserInput(event->type()); }
+
+private:
+    static bool isUserInput(QEvent::Type type) {
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::Close:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+void setShowMode(QProcess& process, bool hidden) {
+#ifdef Q_OS_WIN
+    process.setCreateProcessArgumentsModifier([hidden](QProcess::CreateProcessArguments* arguments) {
+        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        arguments->startupInfo->wShowWindow = hidden ? SW_HIDE : SW_SHOWNORMAL;
+    });
+#else
+    // Other systems have no show mode for a started program.
+    (void)process;
+    (void)hidden;
+#endif
+}
+
+void setCommandLine(QProcess& process, const QString& program, const QString& parameter) {
+    process.setProgram(program);
+#ifdef Q_OS_WIN
+    process.setNativeArguments(parameter);
+#else
+    process.setArguments(QProcess::splitCommand(parameter));
+#endif
+}
+
+}  // namespace
+
+StartedProgram Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo,
+                             std::chrono::milliseconds waitLimit) {
+    // A program still running when the wait ends must go on: a QProcess object
+    // ends its program when destroyed, so that one is left to delete itself later.
+    auto process = std::make_unique<QProcess>();
+    setCommandLine(*process, NomeSW, Parameter);
+    setShowMode(*process, tipo);
+    process->start();
+    if (!process->waitForStarted())
+        return {StartedProgram::State::NotStarted, process->errorString()};
+
+    const InputBlocker blocker;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!process->waitForFinished(kPollMs)) {
+        if (process->state() == QProcess::NotRunning)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
+        if (elapsed.elapsed() >= waitLimit.count()) {
+            QObject::connect(process.get(), &QProcess::finished, process.get(), &QObject::deleteLater);
+            process.release();
+            return {StartedProgram::State::StillRunning, {}};
+        }
+    }
+    return {StartedProgram::State::Ended, {}};
+}
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#include "device/connection_check.h"
+
+namespace velmora {
+bool deviceAnswers(Pinger& pinger, const std::string& address, CheckClock& clock) {
+    const auto start = clock.now();
+    pinger.setHost(address);
+    bool lastAnswered = false;
+    int answered = 0;
+    do {
+        // The echo blocks for at most its receive time-out; the windows get their
+        // turn between two echoes.
+        lastAnswered = pinger.echo(address, 0);
+        clock.pause(kCheckPause);
+        if (lastAnswered)
+            ++answered;
+    } while (answered < 2 && clock.now() - start <= kCheckDuration);
+    return lastAnswered;
+}
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+#pragma once
+#include <chrono>
+#include <string>
+
+#include "device/echo_client.h"
+
+namespace velmora {
+
+// Time as the connection check sees it. The update dialog's clock sleeps and lets
+// the windows handle their events while it pauses; tests use a clock of their own.
+class CheckClock {
+public:
+    virtual ~CheckClock() = default;
+    virtual std::chrono::milliseconds now() = 0;
+    virtual void pause(std::chrono::milliseconds span) = 0;
+};
+
+inline constexpr std::chrono::milliseconds kCheckDuration{10000};
+inline constexpr std::chrono::milliseconds kCheckPause{10};
+
+// Proves that a device answers at `address`: echoes are sent, carrying the address
+// as their data, until two of them were answered or more than 10 s have passed. The
+// last echo decides, so a device that stops answering is not found. Errors of the
+// echo client (an unusable host, no socket) reach the caller.
+bool deviceAnswers(Pinger& pinger, const std::string& address, CheckClock& clock);
+
+}  // namespace velmora

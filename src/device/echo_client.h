@@ -1,0 +1,92 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// A host that cannot be used, or no ICMP socket to send with. The text says which
+// and why.
+class EchoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the update dialog needs of an ICMP echo client; tests give the dialog a
+// double of it.
+class Pinger {
+public:
+    virtual ~Pinger() = default;
+    // The host of the following echoes: an IPv4 address or a name, resolved anew at
+    // every echo.
+    virtual void setHost(const std::string& host) = 0;
+    // Sends one echo request carrying `data` with the sequence number `sequence` and
+    // waits for its reply at most the receive time-out. True when the reply came.
+    // Throws EchoError for a host that cannot be resolved, a request that cannot be
+    // sent, or when no ICMP socket is available.
+    virtual bool echo(std::string_view data, std::uint16_t sequence) = 0;
+};
+
+// ICMP echo over IPv4. Uses a datagram ICMP socket where the system allows
+// unprivileged ping, else a raw socket. Every echo has an identifier of its own, so
+// that a late reply to an earlier echo, or a reply meant for another program, is
+// never taken for the reply to this one.
+class EchoClient : public Pinger {
+public:
+    static constexpr std::chrono::milliseconds kReceiveTimeout{400};
+    // The whole ICMP message: 8 header bytes, then the data filled up with zeros.
+    static constexpr std::size_t kPacketSize = 1024;
+
+    enum class SocketKind { None, Datagram, Raw };
+
+    explicit EchoClient(std::chrono::milliseconds receiveTimeout = kReceiveTimeout);
+
+    void setHost(const std::string& host) override { host_ = host; }
+    const std::string& host() const { return host_; }
+    bool echo(std::string_view data, std::uint16_t sequence) override;
+
+    // The kind of socket the latest echo was sent with.
+    SocketKind lastSocketKind() const { return lastSocketKind_; }
+
+private:
+    std::string host_;
+    std::chrono::milliseconds receiveTimeout_;
+    SocketKind lastSocketKind_ = SocketKind::None;
+};
+
+// Whether a name server could ever resolve `host`. Texts with blanks or control
+// characters, and texts of digits and full stops that are not an IPv4 address, are
+// typing mistakes in the address boxes: they are refused without asking one.
+bool mayNameAHost(std::string_view host);
+
+// The parts of an echo that do not touch the network.
+namespace icmp {
+
+inline constexpr std::uint8_t kEchoReply = 0;
+inline constexpr std::uint8_t kEchoRequest = 8;
+inline constexpr std::size_t kHeaderSize = 8;
+
+// The Internet checksum (one's complement of the one's complement sum of 16-bit
+// words, odd length padded with a zero byte).
+std::uint16_t checksum(std::span<const std::uint8_t> bytes);
+
+// An echo request of `packetSize` bytes: header with a valid checksum, then `data`
+// cut or filled up with zeros.
+std::vector<std::uint8_t> echoRequest(std::uint16_t identifier, std::uint16_t sequence, std::string_view data,
+                                      std::size_t packetSize);
+
+// Whether a received packet is the reply to `request`. Raw sockets deliver the IP
+// header in front of the ICMP message. A datagram socket's system replaces the
+// identifier with its own and delivers only the replies that carry it, so no
+// identifier is compared then.
+bool isReplyTo(std::span<const std::uint8_t> packet, bool withIpHeader, std::span<const std::uint8_t> request,
+               std::optional<std::uint16_t> identifier);
+
+}  // namespace icmp
+}  // namespace velmora
