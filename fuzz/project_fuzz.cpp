@@ -3,10 +3,12 @@
 // piece leaves its file out). The check and the compilation never fail on their own:
 // the compilation gives two banks of the right size with a matching checksum or one
 // error naming its place, and a folder the check finds clean always compiles.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,16 +40,29 @@ const velmora::TextTable& texts() {
     return table;
 }
 
-// One folder for the whole run, removed when the process ends.
+constexpr std::string_view kFolderPrefix = "velmora-project-fuzz-";
+
+// libFuzzer may end the process without running exit handlers, so each run removes
+// the folders of earlier runs whose process is gone.
+void removeFoldersOfEndedRuns(const fs::path& parent) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kFolderPrefix))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + kFolderPrefix.size()));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), ec);
+    }
+}
+
+// One folder for the whole run.
 const fs::path& projectFolder() {
     static const fs::path folder = [] {
-        const fs::path made =
-            fs::temp_directory_path() / ("velmora-project-fuzz-" + std::to_string(::getpid()));
+        const fs::path parent = fs::temp_directory_path();
+        removeFoldersOfEndedRuns(parent);
+        const fs::path made = parent / (std::string(kFolderPrefix) + std::to_string(::getpid()));
         fs::create_directories(made);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(projectFolder(), ec);
-        });
         return made;
     }();
     return folder;
