@@ -172,34 +172,48 @@ std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::s
     return std::nullopt;
 }
 
-std::optional<std::string> findDoubleUse(const ByteMap& map, const TextTable& texts) {
+std::vector<DoubleUse> doubleUses(const ByteMap& map) {
     struct Owner {
         std::size_t frame = 0;
         int byteNumber = 0;  // 0: the position is free
     };
-    // One entry per position a record can hold, so that positions loaded from a
-    // file beyond the array are checked too.
-    std::vector<Owner> owners(kNotMapped);
+    // One entry per position up to the largest one used, so that positions loaded
+    // from a file beyond the array are checked too.
+    std::uint16_t largest = 0;
+    for (const TRecInfo& record : map.Data_arr)
+        for (std::uint16_t position : record.PosB)
+            if (position != kNotMapped)
+                largest = std::max(largest, position);
+    std::vector<Owner> owners(std::size_t{largest} + 1);
+    std::vector<DoubleUse> uses;
     for (std::size_t frame = 0; frame < map.Data_arr.size(); ++frame) {
         for (int k = 1; k <= kFrameBytes; ++k) {
             const std::uint16_t position = map.Data_arr[frame].PosB[k - 1];
             if (position == kNotMapped)
                 continue;
             Owner& owner = owners[position];
-            if (owner.byteNumber == 0) {
+            if (owner.byteNumber == 0)
                 owner = {frame, k};
-                continue;
-            }
-            const auto cobId = [&](std::size_t i) {
-                return i < map.cobIds.size() ? map.cobIds[i] : std::string();
-            };
-            return texts[kDoubleUsePosition] + std::to_string(position) + texts[kDoubleUseVisitedFrame] +
-                   cobId(frame) + texts[kDoubleUseVisitedByte] + std::to_string(k) +
-                   texts[kDoubleUseOwnerFrame] + cobId(owner.frame) + texts[kDoubleUseOwnerByte] +
-                   std::to_string(owner.byteNumber);
+            else
+                uses.push_back({position, frame, k, owner.frame, owner.byteNumber});
         }
     }
-    return std::nullopt;
+    return uses;
+}
+
+std::string doubleUseMessage(const ByteMap& map, const DoubleUse& use, const TextTable& texts) {
+    const auto cobId = [&](std::size_t i) { return i < map.cobIds.size() ? map.cobIds[i] : std::string(); };
+    return texts[kDoubleUsePosition] + std::to_string(use.position) + texts[kDoubleUseVisitedFrame] +
+           cobId(use.frame) + texts[kDoubleUseVisitedByte] + std::to_string(use.byteNumber) +
+           texts[kDoubleUseOwnerFrame] + cobId(use.ownerFrame) + texts[kDoubleUseOwnerByte] +
+           std::to_string(use.ownerByteNumber);
+}
+
+std::optional<std::string> findDoubleUse(const ByteMap& map, const TextTable& texts) {
+    const std::vector<DoubleUse> uses = doubleUses(map);
+    if (uses.empty())
+        return std::nullopt;
+    return doubleUseMessage(map, uses.front(), texts);
 }
 
 std::string positionText(std::uint16_t position) {

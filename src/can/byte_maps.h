@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -97,6 +98,22 @@ std::string rangeErrorMessage(const ByteMapKind& kind, const TextTable& texts, i
 std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::string_view text,
                                         std::int32_t numByteMax, const ByteMapKind& kind,
                                         const TextTable& texts);
+
+// A data byte whose position an earlier byte (in frame order, then byte order)
+// already claimed. Frames count from 0, bytes from 1.
+struct DoubleUse {
+    std::uint16_t position = 0;
+    std::size_t frame = 0;
+    int byteNumber = 0;
+    std::size_t ownerFrame = 0;
+    int ownerByteNumber = 0;
+};
+
+// Every double use of the map, in visiting order; each names the first owner.
+std::vector<DoubleUse> doubleUses(const ByteMap& map);
+
+// The message of one double use: position, visited frame and byte, owning ones.
+std::string doubleUseMessage(const ByteMap& map, const DoubleUse& use, const TextTable& texts);
 
 // The double-use check of the receive map: the message naming the first position
 // claimed twice (the visited frame and byte, then the owning ones), or nothing.

@@ -122,14 +122,22 @@ std::optional<CheckText> firstBrokenRule(const Frame& frame) {
 }
 
 template <class Frame>
-std::optional<std::string> checkFrames(const std::vector<Frame>& frames, const TextTable& texts) {
+std::vector<FrameCheckFailure> checkFrames(const std::vector<Frame>& frames, const TextTable& texts) {
     const int base = Layout<Frame>::firstCheckText;
     const std::size_t count = std::min(frames.size(), static_cast<std::size_t>(kMaxFrameRows));
+    std::vector<FrameCheckFailure> failures;
     for (std::size_t index = 0; index < count; ++index) {
         if (const std::optional<CheckText> broken = firstBrokenRule(frames[index]))
-            return texts[base + kErrorRow] + std::to_string(index + 1) + texts[base + *broken];
+            failures.push_back(
+                {index + 1, texts[base + kErrorRow] + std::to_string(index + 1) + texts[base + *broken]});
     }
-    return std::nullopt;
+    return failures;
+}
+
+std::optional<std::string> firstFailure(std::vector<FrameCheckFailure> failures) {
+    if (failures.empty())
+        return std::nullopt;
+    return std::move(failures.front().message);
 }
 
 template <class Frame>
@@ -266,11 +274,20 @@ void saveSendFrames(const std::filesystem::path& file, const std::vector<SendFra
     saveFrames(file, frames);
 }
 
-std::optional<std::string> controllo_dati(const std::vector<ReceiveFrame>& frames, const TextTable& texts) {
+std::vector<FrameCheckFailure> frameListFailures(const std::vector<ReceiveFrame>& frames,
+                                                 const TextTable& texts) {
     return checkFrames(frames, texts);
 }
-std::optional<std::string> controllo_dati(const std::vector<SendFrame>& frames, const TextTable& texts) {
+std::vector<FrameCheckFailure> frameListFailures(const std::vector<SendFrame>& frames,
+                                                 const TextTable& texts) {
     return checkFrames(frames, texts);
+}
+
+std::optional<std::string> controllo_dati(const std::vector<ReceiveFrame>& frames, const TextTable& texts) {
+    return firstFailure(checkFrames(frames, texts));
+}
+std::optional<std::string> controllo_dati(const std::vector<SendFrame>& frames, const TextTable& texts) {
+    return firstFailure(checkFrames(frames, texts));
 }
 
 std::vector<ReceiveFrame> receiveFramesOfRows(const FrameRows& rows) {

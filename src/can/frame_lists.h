@@ -1,6 +1,7 @@
 #pragma once
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,6 +67,19 @@ void buildSendFramesDocument(pugi::xml_document& document, const std::vector<Sen
 // Writes the file whole and atomically; FileError when it cannot.
 void saveReceiveFrames(const std::filesystem::path& file, const std::vector<ReceiveFrame>& frames);
 void saveSendFrames(const std::filesystem::path& file, const std::vector<SendFrame>& frames);
+
+// A frame that breaks a rule of the check: its row (from 1) and the message the
+// user sees for it.
+struct FrameCheckFailure {
+    std::size_t row = 0;
+    std::string message;
+};
+
+// Every frame that breaks a rule, in row order, each with its first broken rule.
+std::vector<FrameCheckFailure> frameListFailures(const std::vector<ReceiveFrame>& frames,
+                                                 const TextTable& texts);
+std::vector<FrameCheckFailure> frameListFailures(const std::vector<SendFrame>& frames,
+                                                 const TextTable& texts);
 
 // The data check of a frame list: the first failure as the message the user sees
 // ("Error row " + row number + the rule's text), or nothing when every frame is valid.

@@ -20,10 +20,11 @@ public:
     }
 
 protected:
+    // Events keep coming while the table is being destroyed (it hides itself), when
+    // its scroll-area part is already gone: the viewport is compared as kept, never
+    // asked from the table.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The viewport is remembered, not asked of the table: while the table is being
-        // destroyed its viewport still sends events, and the table is no table any more.
-        if (watched == viewport_ && event->type() == QEvent::ChildAdded) {
+        if (event->type() == QEvent::ChildAdded && watched == viewport_) {
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType())
                 child->installEventFilter(this);

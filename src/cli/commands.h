@@ -13,5 +13,6 @@ using Arguments = std::vector<std::string>;
 int runTexts(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runCompile(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runDump(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runCheck(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

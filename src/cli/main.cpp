@@ -14,6 +14,7 @@ const std::map<std::string, Command>& commands() {
         {"texts", velmora::cli::runTexts},
         {"compile", velmora::cli::runCompile},
         {"dump", velmora::cli::runDump},
+        {"check", velmora::cli::runCheck},
     };
     return table;
 }
@@ -23,7 +24,9 @@ void printUsage(std::ostream& out) {
            "commands:\n"
            "  texts [LANGUAGE_FILE]   print the text table as a language file\n"
            "  compile PROJECT_DIR     compile a configuration into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
-           "  dump [--json] FILE      decode a bank1.bin or bank2.bin\n";
+           "  dump [--json] FILE      decode a bank1.bin or bank2.bin\n"
+           "  check PROJECT_DIR       list every problem of a configuration, by file and row\n"
+           "                          (exit status 0: none, 1: problems found)\n";
 }
 
 }  // namespace

@@ -58,14 +58,6 @@ bool inRange(const std::string& text, int maximum) {
     return value >= 0 && value <= maximum;
 }
 
-std::optional<int> firstOctetOutOfRange(const std::array<std::string, 4>& octets) {
-    for (std::size_t i = 0; i < octets.size(); ++i) {
-        if (!inRange(octets[i], 255))
-            return static_cast<int>(i);
-    }
-    return std::nullopt;
-}
-
 void addValue(pugi::xml_node root, const char* name, const std::string& text) {
     root.append_child(name).text().set(text.c_str());
 }
@@ -114,22 +106,32 @@ ParGenValues loadParGenFile(const std::filesystem::path& file) {
     return readParGen(document);
 }
 
-std::optional<std::string> Controllo_Dati(const ParGenValues& values, const TextTable& texts) {
-    if (auto octet = firstOctetOutOfRange(values.ip))
-        return texts[kTextIpRange + *octet];
-    if (auto octet = firstOctetOutOfRange(values.mask))
-        return texts[kTextMaskRange + *octet];
-    if (values.gatewayEnabled) {
-        if (auto octet = firstOctetOutOfRange(values.gateway))
-            return texts[kTextGatewayRange + *octet];
-    }
+std::vector<std::string> parGenFailures(const ParGenValues& values, const TextTable& texts) {
+    std::vector<std::string> failures;
+    const auto checkOctets = [&](const std::array<std::string, 4>& octets, int firstText) {
+        for (std::size_t i = 0; i < octets.size(); ++i) {
+            if (!inRange(octets[i], 255))
+                failures.push_back(texts[firstText + static_cast<int>(i)]);
+        }
+    };
+    checkOctets(values.ip, kTextIpRange);
+    checkOctets(values.mask, kTextMaskRange);
+    if (values.gatewayEnabled)
+        checkOctets(values.gateway, kTextGatewayRange);
     if (toInt(values.port) != kRequiredPort)
-        return texts[kTextPort];
+        failures.push_back(texts[kTextPort]);
     if (!inRange(values.bytesIn, kMaxBytesIn))
-        return texts[kTextBytesInRange] + std::to_string(kMaxBytesIn);
+        failures.push_back(texts[kTextBytesInRange] + std::to_string(kMaxBytesIn));
     if (!inRange(values.bytesOut, kMaxBytesOut))
-        return texts[kTextBytesOutRange] + std::to_string(kMaxBytesOut);
-    return std::nullopt;
+        failures.push_back(texts[kTextBytesOutRange] + std::to_string(kMaxBytesOut));
+    return failures;
+}
+
+std::optional<std::string> Controllo_Dati(const ParGenValues& values, const TextTable& texts) {
+    std::vector<std::string> failures = parGenFailures(values, texts);
+    if (failures.empty())
+        return std::nullopt;
+    return std::move(failures.front());
 }
 
 std::string parGenDocument(const ParGenValues& values) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "language/text_table.h"
 
@@ -49,6 +50,9 @@ ParGenValues readParGen(const pugi::xml_document& document);
 // Reads `file`: a missing file gives the defaults; a file that cannot be read or is
 // not well-formed throws FileError naming it.
 ParGenValues loadParGenFile(const std::filesystem::path& file);
+
+// Every failing value of the check before saving, in check order.
+std::vector<std::string> parGenFailures(const ParGenValues& values, const TextTable& texts);
 
 // The check before saving: the message of the first failing value in the order
 // address, mask, gateway (only when enabled), port, input size, output size; nothing

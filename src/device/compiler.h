@@ -1,7 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/workspace.h"
@@ -11,9 +14,23 @@ namespace velmora {
 // A project file whose content cannot be compiled (a missing list element, a missing
 // or non-integer attribute, too many frames). The text names the file and, where there
 // is one, the row and the attribute, ready to be shown to the user as it is.
+// Where the error lies is kept too, for tools that list problems by file and row.
 class CompileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `row` counts from 1 (0: the file as a whole); `byteNumber` is 1 .. 8 for a
+    // byte-map attribute B1 .. B8, else 0. An empty `file` means the whole project.
+    explicit CompileError(const std::string& message, std::filesystem::path file = {}, std::size_t row = 0,
+                          int byteNumber = 0)
+        : std::runtime_error(message), file_(std::move(file)), row_(row), byteNumber_(byteNumber) {}
+
+    const std::filesystem::path& file() const noexcept { return file_; }
+    std::size_t row() const noexcept { return row_; }
+    int byteNumber() const noexcept { return byteNumber_; }
+
+private:
+    std::filesystem::path file_;
+    std::size_t row_ = 0;
+    int byteNumber_ = 0;
 };
 
 inline constexpr std::size_t kBank1Size = 2048;   // parameter block with its checksum

@@ -38,25 +38,28 @@ void loadFrameList(FrameList& list, const fs::path& file, const char* listName) 
     bool hasList = false;
     list.frames = frameNodes(list.document, listName, &hasList);
     if (!hasList) {
-        throw CompileError("File \"" + displayName(file) + "\" has no \"" + listName + "\" element");
+        throw CompileError("File \"" + displayName(file) + "\" has no \"" + listName + "\" element", file);
     }
 }
 
 [[noreturn]] void failAttribute(const char* attribute, const fs::path& file, std::size_t row,
-                                const std::string& problem) {
+                                const std::string& problem, int byteNumber) {
     throw CompileError("File \"" + displayName(file) + "\", row " + std::to_string(row) + ": attribute \"" +
-                       attribute + "\" " + problem);
+                           attribute + "\" " + problem,
+                       file, row, byteNumber);
 }
 
-// The integer of a required attribute; `row` counts from 1 as the user sees it.
-std::int32_t requiredInteger(pugi::xml_node node, const char* attribute, const fs::path& file,
-                             std::size_t row) {
+// The integer of a required attribute; `row` counts from 1 as the user sees it, and
+// `byteNumber` (1 .. 8) tells a byte-map position.
+std::int32_t requiredInteger(pugi::xml_node node, const char* attribute, const fs::path& file, std::size_t row,
+                             int byteNumber = 0) {
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
-        failAttribute(attribute, file, row, "is missing");
+        failAttribute(attribute, file, row, "is missing", byteNumber);
     const std::optional<std::int32_t> value = toInt(found.value());
     if (!value)
-        failAttribute(attribute, file, row, "is not an integer: \"" + std::string(found.value()) + "\"");
+        failAttribute(attribute, file, row, "is not an integer: \"" + std::string(found.value()) + "\"",
+                      byteNumber);
     return *value;
 }
 
@@ -107,7 +110,8 @@ void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const
         const std::size_t used = std::min<std::size_t>(entry.Dimension, entry.Positions.size());
         for (std::size_t k = 0; k < used; ++k) {
             const std::int32_t position =
-                requiredInteger(rows[i], byteAttributeName(static_cast<int>(k)), infoFile, i + 1);
+                requiredInteger(rows[i], byteAttributeName(static_cast<int>(k)), infoFile, i + 1,
+                                static_cast<int>(k) + 1);
             entry.Positions[k] = static_cast<std::uint16_t>(position & 0xFFFF);
         }
     }

@@ -106,6 +106,52 @@ TEST(CompileCommand, RefusesAMissingFolderAndWrongUsage) {
     EXPECT_EQ(runCli({"compile", "a", "b"}).status, 2);
 }
 
+// The check for pipelines: one line per problem on standard output, sorted by file
+// and row, the status telling whether there was any.
+TEST(CheckCommand, ACleanConfigurationPrintsNothingAndSucceeds) {
+    DeviceProject project;
+    writeDialogProject(project);
+    const CliRun run = runCli({"check", project.workspace.ProjectDir.string()});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fs::exists(project.bank1())) << "the check writes no bank file";
+}
+
+TEST(CheckCommand, ListsTheProblemsByFileAndRowAndFails) {
+    DeviceProject project;
+    writeDialogProject(project);
+    project.write("Send_Info.xml", sendInfoXml({mapRow({"496"}), mapRow({"3"})}));
+    project.write("Receive_Info.xml", receiveInfoXml({mapRow({"0", "0"})}));
+    auto keys = referenceParGenKeys();
+    keys[0].second = "256";
+    project.write("ParGen.xml", parGenXml(keys));
+    const std::string before = readBytes(project.workspace.ReceiveInfoFile);
+
+    const CliRun run = runCli({"check", project.workspace.ProjectDir.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "ParGen.xml: Error EtherNet/IP!! IP Address 1 must be between 0 and 255\n"
+              "Receive_Info.xml, row 1, byte 2: Error!! The Byte 0 is used in COB ID 0x123 in Byte 2 and in "
+              "COB ID 0x123 in Byte 1\n"
+              "Send_Info.xml, row 1, byte 1: Error Byte 1!! Value have to be between 0 to 495 or none\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readBytes(project.workspace.ReceiveInfoFile), before) << "the check changes no file";
+}
+
+TEST(CheckCommand, RefusesWrongUsageAndAMissingFolder) {
+    TempDir dir;
+    const CliRun missing = runCli({"check", (dir / "nothing").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(contains(missing.err, "nothing")) << missing.err;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check"}, std::vector<std::string>{"check", "a", "b"}}) {
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(contains(run.err, "usage: velmora-cli check PROJECT_DIR")) << run.err;
+    }
+}
+
 // The dump of the banks of the project above, as text and as JSON.
 class DumpCommand : public ::testing::Test {
 protected:

@@ -1,0 +1,191 @@
+#include "device/project_check.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "app/file_io.h"
+#include "app/workspace.h"
+#include "app/xml_file.h"
+#include "can/byte_maps.h"
+#include "can/frame_lists.h"
+#include "comm/par_gen.h"
+#include "device/compiler.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProblemList {
+public:
+    void add(const fs::path& file, std::size_t row, int byteNumber, std::string message) {
+        problems_.push_back({file.filename().string(), row, byteNumber, std::move(message)});
+    }
+
+    bool hasFileProblem(const fs::path& file) const {
+        const std::string name = file.filename().string();
+        return std::any_of(problems_.begin(), problems_.end(), [&](const ProjectProblem& problem) {
+            return problem.file == name && problem.row == 0;
+        });
+    }
+
+    // Sorted by place; a problem found twice at the same place is listed once.
+    std::vector<ProjectProblem> sorted() && {
+        const auto place = [](const ProjectProblem& problem) {
+            return std::tie(problem.file, problem.row, problem.byteNumber);
+        };
+        std::stable_sort(
+            problems_.begin(), problems_.end(),
+            [&](const ProjectProblem& a, const ProjectProblem& b) { return place(a) < place(b); });
+        std::vector<ProjectProblem> unique;
+        std::size_t placeStart = 0;  // first problem in `unique` at the current place
+        for (ProjectProblem& problem : problems_) {
+            if (!unique.empty() && place(unique.back()) != place(problem))
+                placeStart = unique.size();
+            if (std::find(unique.begin() + static_cast<std::ptrdiff_t>(placeStart), unique.end(), problem) ==
+                unique.end())
+                unique.push_back(std::move(problem));
+        }
+        return unique;
+    }
+
+private:
+    std::vector<ProjectProblem> problems_;
+};
+
+using FileSet = std::set<fs::path>;
+
+// Files that exist but cannot be read or parsed: said once here rather than by every
+// check that reads them, which then leave them alone.
+FileSet unreadableFiles(const Workspace& workspace, ProblemList& problems) {
+    FileSet unreadable;
+    for (const fs::path& file : {workspace.ParGenFile, workspace.ReceiveFrameFile, workspace.ReceiveInfoFile,
+                                 workspace.SendFrameFile, workspace.SendInfoFile}) {
+        std::error_code ec;
+        if (!fs::exists(file, ec))
+            continue;
+        try {
+            pugi::xml_document document;
+            loadXmlFile(document, file);
+        } catch (const FileError& error) {
+            problems.add(file, 0, 0, error.what());
+            unreadable.insert(file);
+        }
+    }
+    return unreadable;
+}
+
+// The communication dialog's check, every failing value of it.
+void checkParGen(const Workspace& workspace, const TextTable& texts, const FileSet& unreadable,
+                 ProblemList& problems) {
+    if (unreadable.contains(workspace.ParGenFile))
+        return;
+    for (std::string& failure : parGenFailures(loadParGenFile(workspace.ParGenFile), texts))
+        problems.add(workspace.ParGenFile, 0, 0, std::move(failure));
+}
+
+// The frame dialog's check on the list as the dialog shows it: the file's frames as
+// table rows, at most the table's 500, the list ending at the first empty Cob-ID.
+template <class Frame>
+void checkFrameList(const fs::path& file, std::vector<Frame> (*load)(const fs::path&),
+                    std::vector<Frame> (*framesOfRows)(const FrameRows&), const TextTable& texts,
+                    const FileSet& unreadable, ProblemList& problems) {
+    if (unreadable.contains(file))
+        return;
+    std::vector<Frame> frames;
+    try {
+        frames = load(file);
+    } catch (const FileError& error) {
+        problems.add(file, 0, 0, error.what());
+        return;
+    }
+    if (frames.size() > static_cast<std::size_t>(kMaxFrameRows))
+        problems.add(file, 0, 0, tooManyFramesNote(file, frames.size()));
+    FrameRows rows;
+    for (std::size_t i = 0; i < frames.size() && i < static_cast<std::size_t>(kMaxFrameRows); ++i)
+        rows.push_back(cellsOf(frames[i]));
+    for (FrameCheckFailure& failure : frameListFailures(framesOfRows(rows), texts))
+        problems.add(file, failure.row, 0, std::move(failure.message));
+}
+
+// Each stored position as if the user had typed it into its edit: the dialog's own
+// rule and message.
+void checkPositions(const ByteMap& map, const ByteMapKind& kind, const fs::path& infoFile,
+                    const TextTable& texts, ProblemList& problems) {
+    for (std::size_t frame = 0; frame < map.Data_arr.size(); ++frame) {
+        const TRecInfo& stored = map.Data_arr[frame];
+        for (int k = 1; k <= stored.byteCount(); ++k) {
+            const std::uint16_t position = stored.PosB[k - 1];
+            if (position == kNotMapped)
+                continue;
+            TRecInfo record = stored;
+            if (auto refusal = editPosition(record, k, positionText(position), map.Num_Byte_Max, kind, texts))
+                problems.add(infoFile, frame + 1, k, std::move(*refusal));
+        }
+    }
+}
+
+void checkByteMap(const ByteMapKind& kind, const Workspace& workspace, const TextTable& texts,
+                  ProblemList& problems) {
+    const ByteMapFiles files = byteMapFiles(kind, workspace);
+    // Unreadable files are already listed; they leave the map empty or at its defaults.
+    const ByteMap map = loadByteMap(kind, files);
+    if (map.frameListProblem && !problems.hasFileProblem(files.frames))
+        problems.add(files.frames, 0, 0, *map.frameListProblem);
+    checkPositions(map, kind, files.info, texts, problems);
+    if (!kind.checksDoubleUse)
+        return;
+    for (const DoubleUse& use : doubleUses(map))
+        problems.add(files.info, use.frame + 1, use.byteNumber, doubleUseMessage(map, use, texts));
+}
+
+// The compilation stops at its first error. One that a file problem above already
+// explains (an unreadable file, a list element missing) is not said again.
+void checkCompilation(const Workspace& workspace, const FileSet& unreadable, ProblemList& problems) {
+    try {
+        Compile_Project(workspace);
+    } catch (const CompileError& error) {
+        if (error.file().empty() || !problems.hasFileProblem(error.file()))
+            problems.add(error.file(), error.row(), error.byteNumber(), error.what());
+    } catch (const FileError& error) {
+        if (unreadable.empty())
+            problems.add({}, 0, 0, error.what());
+    }
+}
+
+}  // namespace
+
+std::vector<ProjectProblem> checkProject(const fs::path& projectDir, const TextTable& texts) {
+    Workspace workspace;
+    workspace.ProjectDir = projectDir;
+    workspace.ProjectName = projectDir.filename().string();
+    workspace.Set_Files();
+
+    ProblemList problems;
+    const FileSet unreadable = unreadableFiles(workspace, problems);
+    checkParGen(workspace, texts, unreadable, problems);
+    checkFrameList<ReceiveFrame>(workspace.ReceiveFrameFile, loadReceiveFrames, receiveFramesOfRows, texts,
+                                 unreadable, problems);
+    checkFrameList<SendFrame>(workspace.SendFrameFile, loadSendFrames, sendFramesOfRows, texts, unreadable,
+                              problems);
+    checkByteMap(kReceiveByteMap, workspace, texts, problems);
+    checkByteMap(kSendByteMap, workspace, texts, problems);
+    checkCompilation(workspace, unreadable, problems);
+    return std::move(problems).sorted();
+}
+
+std::string problemLine(const ProjectProblem& problem) {
+    std::string line = problem.file;
+    if (problem.row > 0)
+        line += ", row " + std::to_string(problem.row);
+    if (problem.byteNumber > 0)
+        line += ", byte " + std::to_string(problem.byteNumber);
+    return line.empty() ? problem.message : line + ": " + problem.message;
+}
+
+}  // namespace velmora

@@ -1,0 +1,218 @@
+// Every dialog that writes a project file, with the save failing underneath it: the
+// project folder removed while the dialog is open, a read-only file system, a full
+// file system. After each the user has been told why, naming the file, the dialog is
+// still open, and the folder holds exactly what it held before: the old file intact,
+// no half-written or temporary file left behind.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/app_context_qt.h"
+#include "can/UCAN_Rec_Frames.h"
+#include "can/UCAN_Send_Frame.h"
+#include "can/U_Rec_Info.h"
+#include "can/U_Sen_Info.h"
+#include "comm/UParGen.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
+
+using velmora::AppContext;
+using velmora::TextTable;
+using velmora::Workspace;
+using velmora::testing::readBytes;
+using velmora::testing::RecordingMessages;
+using velmora::testing::TempDir;
+using velmora::testing::writeBytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Valid project files as an editor outside the program could leave them: without the
+// version comment, so that any save by a dialog changes their bytes.
+const std::map<std::string, std::string> kProjectFiles = {
+    {"ParGen.xml",
+     "<Par_Gen><Eth_IP1>192</Eth_IP1><Eth_IP2>168</Eth_IP2><Eth_IP3>0</Eth_IP3><Eth_IP4>5</Eth_IP4>"
+     "<Eth_SM1>255</Eth_SM1><Eth_SM2>255</Eth_SM2><Eth_SM3>255</Eth_SM3><Eth_SM4>0</Eth_SM4>"
+     "<Eth_EN_GAT>0</Eth_EN_GAT><Eth_PORT>44818</Eth_PORT><Eth_NumByte_IN>100</Eth_NumByte_IN>"
+     "<Eth_NumByte_OUT>100</Eth_NumByte_OUT><Can_Baud>6</Can_Baud></Par_Gen>"},
+    {"Receive_Frame.xml",
+     "<PROFINET_to_Receive_CAN><Receive_Frames>"
+     "<row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" Dimension=\"2\" TimeOut=\"100\" Mnemonic=\"a\"/>"
+     "</Receive_Frames></PROFINET_to_Receive_CAN>"},
+    {"Receive_Info.xml",
+     "<Receive_Frames_Info><row B1=\"0\" B2=\"1\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" "
+     "B7=\"65535\" B8=\"65535\"/></Receive_Frames_Info>"},
+    {"Send_Frame.xml",
+     "<PROFINET_to_Send_CAN><Send_Frames>"
+     "<row Cob_Id=\"0x201\" Type=\"2.0A (11 bits)\" Dimension=\"1\" Send_Type=\"On Timer\" "
+     "Timer_Send=\"10\" Mnemonic=\"b\"/></Send_Frames></PROFINET_to_Send_CAN>"},
+    {"Send_Info.xml",
+     "<Send_Frames_Info><row B1=\"3\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" "
+     "B7=\"65535\" B8=\"65535\"/></Send_Frames_Info>"},
+};
+
+using Listing = std::map<std::string, std::string>;  // file name -> bytes
+
+Listing listing(const fs::path& folder) {
+    Listing files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        files[entry.path().filename().string()] = readBytes(entry.path());
+    return files;
+}
+
+// A configuration folder, optionally a small tmpfs of its own so that it can be made
+// read-only or full.
+class ConfigurationFolder {
+public:
+    ConfigurationFolder() {
+        workspace.ProjectName = "Line";
+        workspace.ProjectDir = dir.path() / "Line";
+        workspace.Set_Files();
+        fs::create_directories(workspace.ProjectDir);
+        texts.Set_Default_Texts();
+    }
+    ~ConfigurationFolder() {
+        if (mounted_)
+            ::umount2(workspace.ProjectDir.c_str(), MNT_DETACH);
+    }
+    ConfigurationFolder(const ConfigurationFolder&) = delete;
+    ConfigurationFolder& operator=(const ConfigurationFolder&) = delete;
+
+    // Empty when mounted, else why not.
+    QString mountTmpfs() {
+        if (::geteuid() != 0)
+            return QStringLiteral("mounting a file system needs root");
+        if (::mount("tmpfs", workspace.ProjectDir.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return QStringLiteral("cannot mount a tmpfs here: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        mounted_ = true;
+        return {};
+    }
+    QString remountReadOnly() {
+        if (::mount(nullptr, workspace.ProjectDir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") != 0)
+            return QStringLiteral("cannot remount read-only: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    // Fills the file system to its last byte with one file, which is then left out
+    // of every comparison.
+    void fill() {
+        const int fd = ::open((workspace.ProjectDir / kFiller).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const std::string block(4096, 'f');
+        for (std::size_t size = block.size(); size > 0; size /= 2) {
+            while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+            }
+        }
+        ::close(fd);
+    }
+    void writeProjectFiles() const {
+        for (const auto& [name, bytes] : kProjectFiles)
+            writeBytes(workspace.ProjectDir / name, bytes);
+    }
+    Listing contents() const {
+        Listing files = listing(workspace.ProjectDir);
+        files.erase(kFiller);
+        return files;
+    }
+
+    static constexpr const char* kFiller = "filler";
+    TempDir dir;
+    Workspace workspace;
+    TextTable texts;
+    RecordingMessages messages;
+    AppContext context{workspace, texts, messages};
+
+private:
+    bool mounted_ = false;
+};
+
+using DialogMaker = std::function<std::unique_ptr<QDialog>(AppContext&)>;
+
+template <class Dialog>
+DialogMaker maker() {
+    return [](AppContext& context) { return std::make_unique<Dialog>(context); };
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(DialogMaker)
+
+class SaveFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failedSaveIsToldAndChangesNothing_data() {
+        QTest::addColumn<DialogMaker>("makeDialog");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("cause");
+        const std::vector<std::tuple<const char*, DialogMaker, const char*>> dialogs = {
+            {"TFParGen", maker<velmora::TFParGen>(), "ParGen.xml"},
+            {"TFCAN_Rec_Frames", maker<velmora::TFCAN_Rec_Frames>(), "Receive_Frame.xml"},
+            {"TF_Rec_Info", maker<velmora::TF_Rec_Info>(), "Receive_Info.xml"},
+            {"TFCAN_Send_Frame", maker<velmora::TFCAN_Send_Frame>(), "Send_Frame.xml"},
+            {"TF_Sen_Info", maker<velmora::TF_Sen_Info>(), "Send_Info.xml"},
+        };
+        for (const auto& [name, makeDialog, fileName] : dialogs) {
+            for (const char* cause : {"folder removed", "read-only file system", "full file system"}) {
+                QTest::addRow("%s, %s", name, cause)
+                    << makeDialog << QString::fromLatin1(fileName) << QString::fromLatin1(cause);
+            }
+        }
+    }
+
+    void failedSaveIsToldAndChangesNothing() {
+        QFETCH(DialogMaker, makeDialog);
+        QFETCH(QString, fileName);
+        QFETCH(QString, cause);
+        ConfigurationFolder folder;
+        if (cause != "folder removed") {
+            if (const QString why = folder.mountTmpfs(); !why.isEmpty())
+                QSKIP(qPrintable(why));
+        }
+        folder.writeProjectFiles();
+        const std::unique_ptr<QDialog> dialog = makeDialog(folder.context);
+        dialog->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(folder.messages.texts(), QStringList());
+
+        if (cause == "folder removed") {
+            fs::remove_all(folder.workspace.ProjectDir);
+        } else if (cause == "read-only file system") {
+            if (const QString why = folder.remountReadOnly(); !why.isEmpty())
+                QSKIP(qPrintable(why));
+        } else {
+            folder.fill();
+        }
+        const Listing before = folder.contents();
+
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+
+        const QStringList errors = folder.messages.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.front().contains(fileName), qPrintable(errors.front()));
+        QCOMPARE(folder.messages.texts().size(), 1);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(folder.contents() == before);
+        if (cause == "folder removed")
+            QVERIFY2(!fs::exists(folder.workspace.ProjectDir), "the save must not bring the folder back");
+    }
+};
+
+QTEST_MAIN(SaveFaultsTest)
+#include "USaveFaults_test.moc"
