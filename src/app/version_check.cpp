@@ -4,27 +4,12 @@
 #include <cctype>
 
 #include "app/numbers.h"
+#include "app/text_utils.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::string_view kNoVersionKnown = "VER. 0.000";
-
-// Removes blanks and control characters (codes 0 to 32) at both ends.
-std::string_view trimBlanksAndControls(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string upperCased(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
 
 bool equalsWithoutCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -75,8 +60,8 @@ bool readHeader(std::string_view line, ReplyHead& head) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return true;
-    const std::string_view name = trimBlanksAndControls(line.substr(0, colon));
-    const std::string_view value = trimBlanksAndControls(line.substr(colon + 1));
+    const std::string_view name = trimBlanks(line.substr(0, colon));
+    const std::string_view value = trimBlanks(line.substr(colon + 1));
     if (equalsWithoutCase(name, "Content-Length")) {
         if (value.empty() || value.size() > 9 ||
             !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
@@ -130,7 +115,7 @@ std::optional<ReplyHead> readHead(std::string_view received, bool& malformed) {
 int Conv_Version(std::string_view Ver_str) {
     const std::size_t blank = Ver_str.find(' ');
     std::string_view version = blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1);
-    version = trimBlanksAndControls(version);
+    version = trimBlanks(version);
     if (version.size() < 5)
         return -1;
     const std::string digits{version[0], version[2], version[3], version[4]};
@@ -138,8 +123,8 @@ int Conv_Version(std::string_view Ver_str) {
 }
 
 bool announcesNewerVersion(std::string_view replyText, std::string_view ownVersion) {
-    const std::string_view trimmed = trimBlanksAndControls(replyText);
-    const std::string upper = upperCased(trimmed);
+    const std::string_view trimmed = trimBlanks(replyText);
+    const std::string upper = upperCaseAscii(trimmed);
     if (upper.empty() || upper == kNoVersionKnown)
         return false;
     const int own = Conv_Version(ownVersion);

@@ -5,6 +5,7 @@
 
 #include "app/file_io.h"
 #include "app/numbers.h"
+#include "app/text_utils.h"
 #include "app/xml_file.h"
 #include "can/project_files.h"
 
@@ -53,18 +54,6 @@ bool loadIfExisting(pugi::xml_document& document, const std::filesystem::path& f
         problem = error.what();
         return false;
     }
-}
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool isNone(std::string_view text) {
@@ -143,7 +132,7 @@ ByteMap loadByteMap(const ByteMapKind& kind, const ByteMapFiles& files) {
 }
 
 std::optional<std::uint16_t> positionFromText(std::string_view text, std::int32_t numByteMax) {
-    text = trimmed(text);
+    text = trimBlanks(text);
     if (text.empty() || isNone(text))
         return kNotMapped;
     const std::optional<std::int32_t> value = toInt(text);

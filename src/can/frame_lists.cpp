@@ -7,6 +7,7 @@
 
 #include "app/file_io.h"
 #include "app/numbers.h"
+#include "app/text_utils.h"
 #include "app/xml_file.h"
 #include "can/project_files.h"
 #include "language/text_table.h"
@@ -68,25 +69,6 @@ constexpr std::uint32_t kMaxId11 = 0x7FF;
 constexpr std::uint32_t kMaxId29 = 0x1FFFFFFF;
 constexpr std::int32_t kMaxDimension = 8;
 constexpr std::int32_t kMaxTime = 10000000;
-
-bool isBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlankOrControl(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlankOrControl(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string upperCase(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
-}
 
 // Not a number, and every negative number, lies outside every identifier range.
 bool identifierWithin(const std::string& text, std::uint32_t maximum) {
@@ -234,16 +216,16 @@ std::vector<Frame> framesOfRows(const FrameRows& rows) {
 }  // namespace
 
 IdentifierFormat identifierFormat(std::string_view typeText) {
-    const std::string upper = upperCase(trimmed(typeText));
-    if (upper == upperCase(kType11Bit))
+    const std::string upper = upperCaseAscii(trimBlanks(typeText));
+    if (upper == upperCaseAscii(kType11Bit))
         return IdentifierFormat::Bits11;
-    if (upper == upperCase(kType29Bit))
+    if (upper == upperCaseAscii(kType29Bit))
         return IdentifierFormat::Bits29;
     return IdentifierFormat::Unknown;
 }
 
 bool sentOnDataChange(const SendFrame& frame) {
-    return upperCase(frame.Send_Type) == upperCase(kSendOnDataChange);
+    return upperCaseAscii(frame.Send_Type) == upperCaseAscii(kSendOnDataChange);
 }
 
 std::vector<ReceiveFrame> readReceiveFrames(const pugi::xml_document& document) {
@@ -313,7 +295,7 @@ std::string tooManyFramesNote(const std::filesystem::path& file, std::size_t fra
 bool holdsDataBelowFrameRun(const FrameRows& rows) {
     for (std::size_t index = frameRunLength(rows); index < rows.size(); ++index) {
         for (const std::string& cell : rows[index])
-            if (!trimmed(cell).empty())
+            if (!trimBlanks(cell).empty())
                 return true;
     }
     return false;

@@ -1,23 +1,10 @@
 #include "device/ip_address.h"
 
 #include "app/numbers.h"
+#include "app/text_utils.h"
 
 namespace velmora {
 namespace {
-
-// Blanks are spaces and control characters, as trimmed by every text box of the
-// program.
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // A part that is not a number counts as out of range.
 bool isAddressByte(std::string_view part) {
@@ -29,13 +16,13 @@ bool isAddressByte(std::string_view part) {
 
 std::optional<IpParts> Valid_IP(std::string_view ip) {
     IpParts parts;
-    std::string_view rest = trimmed(ip);
+    std::string_view rest = trimBlanks(ip);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t dot = rest.find('.');
         if (dot == std::string_view::npos)
             return std::nullopt;
-        parts[i] = std::string(trimmed(rest.substr(0, dot)));
-        rest = trimmed(rest.substr(dot + 1));
+        parts[i] = std::string(trimBlanks(rest.substr(0, dot)));
+        rest = trimBlanks(rest.substr(dot + 1));
     }
     parts[3] = std::string(rest);
     for (const std::string& part : parts) {

@@ -2,6 +2,7 @@
 
 #include "app/file_io.h"
 #include "app/numbers.h"
+#include "app/text_utils.h"
 #include "language/builtin_texts.h"
 #include "language/text_encoding.h"
 
@@ -12,43 +13,45 @@ const std::string kBlank = " ";
 constexpr std::string_view kPilcrow = "\xC2\xB6";  // U+00B6 in UTF-8
 constexpr std::string_view kCommentMark = "/#/";
 
-// Removes every character with a code from 0 to 32 at both ends.
-std::string_view trimControls(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-    return text;
-}
-
 // Start of the UTF-8 character that ends just before `end`.
 std::size_t previousCharacterStart(std::string_view text, std::size_t end) {
     std::size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
     return start;
 }
 
 // The language-file grammar for one line: "STR<number> =<text>", where the one
 // character directly in front of "=" separates number and text.
 void applyLine(TextTable& table, std::string_view rawLine) {
-    const std::string_view line = trimControls(rawLine);
-    if (!line.starts_with("STR")) return;
+    const std::string_view line = trimBlanks(rawLine);
+    if (!line.starts_with("STR"))
+        return;
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || equals < 4) return;
+    if (equals == std::string_view::npos || equals < 4)
+        return;
 
     const std::size_t fieldEnd = previousCharacterStart(line, equals);
-    if (fieldEnd <= 3) return;
-    const std::string_view field = trimControls(line.substr(3, fieldEnd - 3));
-    if (field.empty()) return;
+    if (fieldEnd <= 3)
+        return;
+    const std::string_view field = trimBlanks(line.substr(3, fieldEnd - 3));
+    if (field.empty())
+        return;
     const auto number = toInt(field);
-    if (!number || *number < 0 || *number >= table.TextCount()) return;
+    if (!number || *number < 0 || *number >= table.TextCount())
+        return;
 
-    std::string_view text = trimControls(line.substr(equals + 1));
-    if (text.empty()) return;
+    std::string_view text = trimBlanks(line.substr(equals + 1));
+    if (text.empty())
+        return;
     if (const auto comment = text.find(kCommentMark); comment != std::string_view::npos) {
-        text = trimControls(text.substr(0, comment));
+        text = trimBlanks(text.substr(0, comment));
         // A line that only carried a remark leaves the entry as it was.
-        if (text.empty()) return;
+        if (text.empty())
+            return;
     }
-    if (text.starts_with(kPilcrow)) text.remove_prefix(kPilcrow.size());
+    if (text.starts_with(kPilcrow))
+        text.remove_prefix(kPilcrow.size());
     if (const auto pilcrow = text.find(kPilcrow); pilcrow != std::string_view::npos) {
         text = text.substr(0, pilcrow);
     }
@@ -58,12 +61,14 @@ void applyLine(TextTable& table, std::string_view rawLine) {
 }  // namespace
 
 const std::string& TextTable::operator[](int number) const {
-    if (number < 0 || number >= TextCount()) return kBlank;
+    if (number < 0 || number >= TextCount())
+        return kBlank;
     return entries_[static_cast<std::size_t>(number)];
 }
 
 void TextTable::set(int number, std::string text) {
-    if (number < 0 || number >= TextCount()) return;
+    if (number < 0 || number >= TextCount())
+        return;
     entries_[static_cast<std::size_t>(number)] = std::move(text);
 }
 
@@ -80,7 +85,8 @@ void applyLanguageText(TextTable& table, std::string_view text) {
         const std::size_t end = text.find_first_of("\r\n", start);
         const std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
         applyLine(table, text.substr(start, lineEnd - start));
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
 }
@@ -95,7 +101,8 @@ std::optional<std::string> Load_Language(TextTable& table, Workspace& workspace)
     if (!isExistingFile(file)) {
         workspace.LanguageName = "English";
         file = workspace.LanguageDir / "English.lng";
-        if (!isExistingFile(file)) return std::nullopt;
+        if (!isExistingFile(file))
+            return std::nullopt;
     }
     try {
         Load_Lng_File(table, file);
@@ -107,8 +114,8 @@ std::optional<std::string> Load_Language(TextTable& table, Workspace& workspace)
 }
 
 std::string languageFileLine(int number, const std::string& text) {
-    const bool needsWrapping = text.empty() || static_cast<unsigned char>(text.front()) <= 32 ||
-                               static_cast<unsigned char>(text.back()) <= 32;
+    const bool needsWrapping =
+        text.empty() || isBlankOrControl(text.front()) || isBlankOrControl(text.back());
     const std::string shown = needsWrapping ? std::string(kPilcrow) + text + std::string(kPilcrow) : text;
     return "STR" + std::to_string(number) + " = " + shown;
 }

@@ -1,0 +1,33 @@
+#pragma once
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Blanks as the program trims them everywhere: spaces and control characters
+// (codes 0 to 32).
+inline bool isBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// The text without blanks and control characters at either end.
+inline std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlankOrControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlankOrControl(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The text with its ASCII letters in upper case, for comparisons without regard
+// to case of the program's fixed words.
+inline std::string upperCaseAscii(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+}  // namespace velmora
