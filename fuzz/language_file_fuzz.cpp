@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.Set_Default_Texts();
     const std::string decoded =
         velmora::decodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!velmora::isValidUtf8(decoded)) std::abort();
+    if (!velmora::isValidUtf8(decoded))
+        std::abort();
     velmora::applyLanguageText(table, decoded);
-    if (table.TextCount() != velmora::TextTable::kTextCount) std::abort();
+    if (table.TextCount() != velmora::TextTable::kTextCount)
+        std::abort();
     return 0;
 }

@@ -12,10 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto value = velmora::toInt(text);
     if (value) {
         // A number never ends with a blank and always holds at least one digit.
-        if (text.empty() || text.back() == ' ') std::abort();
-        if (text.find_first_of("0123456789abcdefABCDEF") == std::string::npos) std::abort();
+        if (text.empty() || text.back() == ' ')
+            std::abort();
+        if (text.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
+            std::abort();
         // A plain decimal rendering reads back to the same value.
-        if (velmora::toInt(std::to_string(*value)) != value) std::abort();
+        if (velmora::toInt(std::to_string(*value)) != value)
+            std::abort();
     }
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <functional>
 #include <QPushButton>
 #include <QUrl>
+#include <functional>
 
 #include "app/UVelmoraeFirmWare.h"
 #include "app/look_qt.h"
@@ -22,7 +22,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && onClick) onClick();
+        if (event->button() == Qt::LeftButton && onClick)
+            onClick();
     }
 };
 
@@ -77,7 +78,9 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), contex
     Label4 = makeLabel(this, "Label4", 297, 131);
     Label4->setTextFormat(Qt::RichText);
     Label4->setCursor(Qt::PointingHandCursor);
-    setLabelText(Label4, QStringLiteral("<a href=\"home\" style=\"color:blue\">%1</a>").arg(QStringLiteral(VELMORA_WEB_HOST)));
+    setLabelText(
+        Label4,
+        QStringLiteral("<a href=\"home\" style=\"color:blue\">%1</a>").arg(QStringLiteral(VELMORA_WEB_HOST)));
     connect(Label4, &QLabel::linkActivated, this, [this] { Label4Click(); });
 
     LbButton1 = new QPushButton(QStringLiteral("OK"), this);
@@ -94,9 +97,12 @@ void TFAbout::showEvent(QShowEvent* event) {
     setLabelText(Label12, QStringLiteral("MN80352"));
     setFixedSize(406, 148);
     QDialog::showEvent(event);
-    if (!event->spontaneous()) centreOnScreen(this);
+    if (!event->spontaneous())
+        centreOnScreen(this);
 }
 
-void TFAbout::Label4Click() { QDesktopServices::openUrl(QUrl(homePageUrl(context_.workspace))); }
+void TFAbout::Label4Click() {
+    QDesktopServices::openUrl(QUrl(homePageUrl(context_.workspace)));
+}
 
 }  // namespace velmora

@@ -27,7 +27,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kStartInterval = 60000;           // first version check one minute after start
+constexpr int kStartInterval = 60000;             // first version check one minute after start
 constexpr int kRepeatInterval = 2 * 3600 * 1000;  // then every two hours
 
 QFrame* makeShape(QWidget* parent, const char* name, const QRect& geometry) {
@@ -71,7 +71,8 @@ void TFVelmoraeFirmWare::createControls() {
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     LL_Update->hide();
-    connect(LL_Update, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(LL_Update, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
 
     Btn_Info = makeIconButton(this, "Btn_Info", ButtonPicture::Info, QRect(516, 8, 50, 50));
     Btn_Opz = makeIconButton(this, "Btn_Opz", ButtonPicture::Options, QRect(574, 8, 50, 50));
@@ -83,7 +84,8 @@ void TFVelmoraeFirmWare::createControls() {
     L_Step_2 = makeGreyBoldLabel(this, "L_Step_2", 16, 172);
     Btn_Prm_Gen = makeButton(this, "Btn_Prm_Gen", ButtonPicture::Settings, QRect(80, 156, 170, 36));
     L_Step_3 = makeGreyBoldLabel(this, "L_Step_3", 16, 216);
-    Btn_CAN_Rec_Frame = makeButton(this, "Btn_CAN_Rec_Frame", ButtonPicture::Receive, QRect(80, 200, 170, 36));
+    Btn_CAN_Rec_Frame =
+        makeButton(this, "Btn_CAN_Rec_Frame", ButtonPicture::Receive, QRect(80, 200, 170, 36));
     Btn_CAN_Rec_Info = makeButton(this, "Btn_CAN_Rec_Info", ButtonPicture::Receive, QRect(258, 200, 170, 36));
     L_Step_4 = makeGreyBoldLabel(this, "L_Step_4", 16, 260);
     Btn_CAN_Send_Frame = makeButton(this, "Btn_CAN_Send_Frame", ButtonPicture::Send, QRect(80, 244, 170, 36));
@@ -103,8 +105,9 @@ void TFVelmoraeFirmWare::createControls() {
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setStyleSheet(QStringLiteral("QFrame { background: silver; border: none; }"));
 
-    for (QPushButton* button : {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame,
-                                Btn_CAN_Rec_Info, Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin}) {
+    for (QPushButton* button :
+         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame, Btn_CAN_Rec_Info,
+          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin}) {
         connect(button, &QPushButton::clicked, this, &TFVelmoraeFirmWare::Btn_Click);
     }
 
@@ -130,7 +133,8 @@ void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
     Set_Lang();
     // Told once the window can be seen, so that the box has a parent on screen.
     for (const std::string& problem : problems) {
-        QTimer::singleShot(0, this, [this, problem] { context_.messages.error(QString::fromStdString(problem)); });
+        QTimer::singleShot(0, this,
+                           [this, problem] { context_.messages.error(QString::fromStdString(problem)); });
     }
 }
 
@@ -198,20 +202,30 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
-    if (bootTcp_) bootTcp_->Set_Lang();
-    if (newProject_) newProject_->Set_Lang();
-    if (openConf_) openConf_->Set_Lang();
-    if (parGen_) parGen_->Set_Lang();
-    if (softOptions_) softOptions_->Set_Lang();
-    if (canRecFrames_) canRecFrames_->Set_Lang();
-    if (recInfo_) recInfo_->Set_Lang();
-    if (canSendFrame_) canSendFrame_->Set_Lang();
-    if (senInfo_) senInfo_->Set_Lang();
+    if (bootTcp_)
+        bootTcp_->Set_Lang();
+    if (newProject_)
+        newProject_->Set_Lang();
+    if (openConf_)
+        openConf_->Set_Lang();
+    if (parGen_)
+        parGen_->Set_Lang();
+    if (softOptions_)
+        softOptions_->Set_Lang();
+    if (canRecFrames_)
+        canRecFrames_->Set_Lang();
+    if (recInfo_)
+        recInfo_->Set_Lang();
+    if (canSendFrame_)
+        canSendFrame_->Set_Lang();
+    if (senInfo_)
+        senInfo_->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
     auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button) return;
+    if (!button)
+        return;
     runGuarded(context_.messages, [&] {
         if (button == Btn_New) {
             Create_New_Project();
@@ -233,14 +247,17 @@ void TFVelmoraeFirmWare::Btn_Click() {
 
 // The dialog itself sets the globals and the file paths of the new configuration.
 void TFVelmoraeFirmWare::Create_New_Project() {
-    if (newProject_->exec() == QDialog::Accepted) updateConfigurationLabels();
+    if (newProject_->exec() == QDialog::Accepted)
+        updateConfigurationLabels();
 }
 
 // Only a chosen name whose folder exists opens (with its file paths); anything
 // else leaves the active configuration as it was.
 void TFVelmoraeFirmWare::Open_Project() {
-    if (openConf_->exec() != QDialog::Accepted) return;
-    if (openConfiguration(workspace_, openConf_->Name_Conf)) updateConfigurationLabels();
+    if (openConf_->exec() != QDialog::Accepted)
+        return;
+    if (openConfiguration(workspace_, openConf_->Name_Conf))
+        updateConfigurationLabels();
 }
 
 void TFVelmoraeFirmWare::showOptions() {
@@ -309,6 +326,8 @@ void TFVelmoraeFirmWare::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TFVelmoraeFirmWare::openHomePage() { QDesktopServices::openUrl(QUrl(homePageUrl(workspace_))); }
+void TFVelmoraeFirmWare::openHomePage() {
+    QDesktopServices::openUrl(QUrl(homePageUrl(workspace_)));
+}
 
 }  // namespace velmora

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemReason(int error) { return std::generic_category().message(error); }
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
 
 [[noreturn]] void failSave(const fs::path& file, const std::string& reason) {
     throw FileError("Cannot save file \"" + displayName(file) + "\": " + reason);
@@ -31,7 +33,8 @@ bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -41,7 +44,9 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string displayName(const fs::path& file) { return file.string(); }
+std::string displayName(const fs::path& file) {
+    return file.string();
+}
 
 std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
     std::error_code ec;
@@ -71,7 +76,8 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) failSave(file, systemReason(errno));
+    if (fd < 0)
+        failSave(file, systemReason(errno));
     const fs::path temporary = pattern;
 
     auto abandon = [&](int error) {
@@ -79,9 +85,12 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes) {
         ::unlink(temporary.c_str());
         failSave(file, systemReason(error));
     };
-    if (::fchmod(fd, defaultFileMode()) != 0) abandon(errno);
-    if (!writeAll(fd, bytes)) abandon(errno);
-    if (::fsync(fd) != 0) abandon(errno);
+    if (::fchmod(fd, defaultFileMode()) != 0)
+        abandon(errno);
+    if (!writeAll(fd, bytes))
+        abandon(errno);
+    if (::fsync(fd) != 0)
+        abandon(errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -96,7 +105,8 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes) {
 
 void createFolderQuietly(const fs::path& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
+    if (!fs::is_directory(folder, ec))
+        fs::create_directory(folder, ec);
 }
 
 bool isExistingFolder(const fs::path& folder) {

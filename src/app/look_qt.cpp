@@ -29,7 +29,8 @@ const char* kButtonStyle =
     "QToolTip { color: #202020; background: #ffffe1; border: 1px solid #808080; }";
 
 void drawPicture(QPainter& p, ButtonPicture picture) {
-    const QColor blue(40, 96, 160), green(48, 140, 64), red(190, 48, 40), grey(96, 96, 96), amber(214, 150, 30);
+    const QColor blue(40, 96, 160), green(48, 140, 64), red(190, 48, 40), grey(96, 96, 96),
+        amber(214, 150, 30);
     QPen pen(grey, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     switch (picture) {
@@ -86,7 +87,8 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
             break;
         case ButtonPicture::Settings:
             p.setPen(QPen(blue, 4, Qt::SolidLine, Qt::RoundCap));
-            for (int y : {12, 24, 36}) p.drawLine(QPointF(6, y), QPointF(42, y));
+            for (int y : {12, 24, 36})
+                p.drawLine(QPointF(6, y), QPointF(42, y));
             p.setBrush(Qt::white);
             p.drawEllipse(QPointF(16, 12), 4, 4);
             p.drawEllipse(QPointF(32, 24), 4, 4);
@@ -97,8 +99,8 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
         case ButtonPicture::Previous:
         case ButtonPicture::Next: {
             const bool left = picture == ButtonPicture::Receive || picture == ButtonPicture::Previous;
-            p.setPen(QPen(picture == ButtonPicture::Send || picture == ButtonPicture::Receive ? blue : grey, 6,
-                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(picture == ButtonPicture::Send || picture == ButtonPicture::Receive ? blue : grey,
+                          6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawLine(QPointF(8, 24), QPointF(40, 24));
             if (left)
                 p.drawPolyline(QPolygonF({QPointF(20, 12), QPointF(8, 24), QPointF(20, 36)}));
@@ -142,7 +144,8 @@ void applyWindowLook(QWidget* window) {
 
 void centreOnScreen(QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
+    if (!screen)
+        return;
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
@@ -211,8 +214,8 @@ QPushButton* makeIconButton(QWidget* parent, const char* name, ButtonPicture pic
 VelmoraDialog::VelmoraDialog(AppContext& context, const char* objectName, QWidget* parent)
     : QDialog(parent), context_(context) {
     setObjectName(QString::fromLatin1(objectName));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
     applyWindowLook(this);
 
@@ -251,7 +254,8 @@ void VelmoraDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred when the program opens the dialog; a window restored by the user
     // stays where it was.
-    if (!event->spontaneous()) centreOnScreen(this);
+    if (!event->spontaneous())
+        centreOnScreen(this);
 }
 
 }  // namespace velmora

@@ -39,8 +39,26 @@ QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top);
 void setLabelText(QLabel* label, const QString& text);
 
 // Pictures of the program's buttons, drawn so that no image files are needed.
-enum class ButtonPicture { Info, Options, Close, New, Open, Settings, Receive, Send, Update, Ok, Cancel,
-                           Insert, Delete, Copy, Paste, Previous, Next, Check };
+enum class ButtonPicture {
+    Info,
+    Options,
+    Close,
+    New,
+    Open,
+    Settings,
+    Receive,
+    Send,
+    Update,
+    Ok,
+    Cancel,
+    Insert,
+    Delete,
+    Copy,
+    Paste,
+    Previous,
+    Next,
+    Check
+};
 QIcon buttonIcon(ButtonPicture picture);
 
 // A styled push button with a picture and a left-aligned caption.

@@ -1,11 +1,11 @@
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/UVelmoraeFirmWare.h"
 #include "app/look_qt.h"
@@ -23,7 +23,8 @@ void onTerminationSignal(int) {
 // A termination request (log-out, kill) closes the main window the normal way, so
 // the settings are saved as on any other close.
 void closeOnTerminationSignals(QWidget* mainWindow) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, mainWindow);
     QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
         char byte;
@@ -41,7 +42,8 @@ void closeOnTerminationSignals(QWidget* mainWindow) {
 
 bool hasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform) return true;
+    if (platform && *platform)
+        return true;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);

@@ -8,7 +8,8 @@ namespace {
 
 int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
     QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = QApplication::activeWindow();
+    if (!parent)
+        parent = QApplication::activeWindow();
     QMessageBox box(icon, QStringLiteral("Velmora SW80352"), text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     return box.exec();

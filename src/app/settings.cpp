@@ -6,9 +6,13 @@
 namespace velmora {
 namespace {
 
-bool readFlag(pugi::xml_node group, const char* name) { return leafText(group, name) == std::optional<std::string>("1"); }
+bool readFlag(pugi::xml_node group, const char* name) {
+    return leafText(group, name) == std::optional<std::string>("1");
+}
 
-const char* flagText(bool flag) { return flag ? "1" : "0"; }
+const char* flagText(bool flag) {
+    return flag ? "1" : "0";
+}
 
 void addLeaf(pugi::xml_node parent, const char* name, const std::string& text) {
     parent.append_child(name).text().set(text.c_str());
@@ -44,7 +48,8 @@ void readSettings(Workspace& workspace, const pugi::xml_document& document) {
 std::optional<std::string> loadSettingsFile(Workspace& workspace) {
     setDefaultSettings(workspace);
     const auto file = workspace.ProgramDir / kSettingsFileName;
-    if (!isExistingFile(file) && !isExistingFolder(file)) return std::nullopt;
+    if (!isExistingFile(file) && !isExistingFolder(file))
+        return std::nullopt;
     try {
         pugi::xml_document document;
         loadXmlFile(document, file);

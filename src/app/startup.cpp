@@ -17,8 +17,10 @@ std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts
     const auto settingsProblem = loadSettingsFile(workspace);
 
     const auto languageProblem = Load_Language(texts, workspace);
-    if (settingsProblem) problems.push_back(texts[kTextSettingsUnreadable] + *settingsProblem);
-    if (languageProblem) problems.push_back(*languageProblem);
+    if (settingsProblem)
+        problems.push_back(texts[kTextSettingsUnreadable] + *settingsProblem);
+    if (languageProblem)
+        problems.push_back(*languageProblem);
 
     workspace.restoreProject(workspace.ProjectName);
     workspace.Set_Files();

@@ -7,11 +7,12 @@
 namespace velmora {
 namespace {
 
-constexpr unsigned kReadFlags =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+constexpr unsigned kReadFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                pugi::parse_pi | pugi::parse_doctype;
 
 std::string positionOf(const std::string& text, std::ptrdiff_t offset) {
-    const auto end = text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
+    const auto end =
+        text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
     const auto line = std::count(text.begin(), end, '\n') + 1;
     const auto lineStart = std::find(std::make_reverse_iterator(end), text.rend(), '\n').base();
     const auto column = (end - lineStart) + 1;
@@ -43,10 +44,13 @@ pugi::xml_node childElement(pugi::xml_node parent, const char* name) {
 
 std::optional<std::string> leafText(pugi::xml_node parent, const char* name) {
     const pugi::xml_node element = childElement(parent, name);
-    if (!element) return std::nullopt;
+    if (!element)
+        return std::nullopt;
     const pugi::xml_node text = element.first_child();
-    if (!text || text.next_sibling()) return std::nullopt;
-    if (text.type() != pugi::node_pcdata && text.type() != pugi::node_cdata) return std::nullopt;
+    if (!text || text.next_sibling())
+        return std::nullopt;
+    if (text.type() != pugi::node_pcdata && text.type() != pugi::node_cdata)
+        return std::nullopt;
     return std::string(text.value());
 }
 

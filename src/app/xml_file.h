@@ -18,7 +18,9 @@ void loadXmlText(pugi::xml_document& document, const std::string& text, const st
 
 // The root of every document read by the system: its first top-level node,
 // whatever it is (a comment or declaration in front of the root element hides it).
-inline pugi::xml_node rootNode(const pugi::xml_document& document) { return document.first_child(); }
+inline pugi::xml_node rootNode(const pugi::xml_document& document) {
+    return document.first_child();
+}
 
 // The first child element `name` of `parent`, or an empty node. Processing
 // instructions carry names too and are passed over.

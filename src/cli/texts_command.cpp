@@ -24,7 +24,8 @@ int runTexts(const Arguments& arguments, std::ostream& out, std::ostream& err) {
         }
     }
     for (int number = 0; number < table.TextCount(); ++number) {
-        if (table[number] == " ") continue;
+        if (table[number] == " ")
+            continue;
         out << languageFileLine(number, table[number]) << '\n';
     }
     return 0;

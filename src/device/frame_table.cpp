@@ -51,8 +51,8 @@ void loadFrameList(FrameList& list, const fs::path& file, const char* listName) 
 
 // The integer of a required attribute; `row` counts from 1 as the user sees it, and
 // `byteNumber` (1 .. 8) tells a byte-map position.
-std::int32_t requiredInteger(pugi::xml_node node, const char* attribute, const fs::path& file, std::size_t row,
-                             int byteNumber = 0) {
+std::int32_t requiredInteger(pugi::xml_node node, const char* attribute, const fs::path& file,
+                             std::size_t row, int byteNumber = 0) {
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
         failAttribute(attribute, file, row, "is missing", byteNumber);
@@ -109,9 +109,8 @@ void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const
         FrameEntry& entry = entries[firstEntry + i];
         const std::size_t used = std::min<std::size_t>(entry.Dimension, entry.Positions.size());
         for (std::size_t k = 0; k < used; ++k) {
-            const std::int32_t position =
-                requiredInteger(rows[i], byteAttributeName(static_cast<int>(k)), infoFile, i + 1,
-                                static_cast<int>(k) + 1);
+            const std::int32_t position = requiredInteger(rows[i], byteAttributeName(static_cast<int>(k)),
+                                                          infoFile, i + 1, static_cast<int>(k) + 1);
             entry.Positions[k] = static_cast<std::uint16_t>(position & 0xFFFF);
         }
     }

@@ -53,15 +53,16 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
             appendUtf8(out, unit);
         }
     }
-    if (i < bytes.size()) appendUtf8(out, kReplacement);  // odd last byte
+    if (i < bytes.size())
+        appendUtf8(out, kReplacement);  // odd last byte
     return out;
 }
 
 // Windows-1252 positions 0x80..0x9F; the five unassigned ones keep their C1 codes.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::string decodeCp1252(std::string_view bytes) {
     std::string out;
@@ -102,14 +103,17 @@ bool isValidUtf8(std::string_view bytes) {
         } else {
             return false;
         }
-        if (i + static_cast<std::size_t>(extra) >= bytes.size()) return false;
+        if (i + static_cast<std::size_t>(extra) >= bytes.size())
+            return false;
         for (int k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
+            if ((next & 0xC0) != 0x80)
+                return false;
             c = (c << 6) | (next & 0x3F);
         }
         const bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
-        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
         i += static_cast<std::size_t>(extra) + 1;
     }
     return true;
@@ -121,8 +125,10 @@ std::string decodeTextFile(std::string_view bytes) {
         // A file that claims UTF-8 but is not: keep what is valid readable.
         return isValidUtf8(bytes) ? std::string(bytes) : decodeCp1252(bytes);
     }
-    if (bytes.starts_with("\xFF\xFE")) return decodeUtf16(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes.substr(2), true);
+    if (bytes.starts_with("\xFF\xFE"))
+        return decodeUtf16(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF"))
+        return decodeUtf16(bytes.substr(2), true);
     return isValidUtf8(bytes) ? std::string(bytes) : decodeCp1252(bytes);
 }
 

@@ -9,9 +9,9 @@
 #include "support/temp_dir.h"
 
 using velmora::TFVelmoraeFirmWare;
+using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
-using velmora::testing::readBytes;
 using velmora::testing::writeBytes;
 
 class MainWindowTest : public QObject {
@@ -20,11 +20,14 @@ class MainWindowTest : public QObject {
     template <class T>
     static T* child(QWidget* window, const char* name) {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
-        if (!widget) qFatal("no widget %s", name);
+        if (!widget)
+            qFatal("no widget %s", name);
         return widget;
     }
 
-    static QString labelText(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
+    static QString labelText(QWidget* window, const char* name) {
+        return child<QLabel>(window, name)->text();
+    }
 
 private slots:
     void layoutMatchesTheProductWindow() {
@@ -60,7 +63,8 @@ private slots:
         TFVelmoraeFirmWare window(dir.path(), messages);
         window.createDialogs();
         QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
-        QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Use Step1 to open or create new configuration"));
+        QCOMPARE(labelText(&window, "L_Name_Conf_L2"),
+                 QStringLiteral("Use Step1 to open or create new configuration"));
         for (const char* name : {"Btn_Prm_Gen", "Btn_CAN_Rec_Frame", "Btn_CAN_Rec_Info", "Btn_CAN_Send_Frame",
                                  "Btn_CAN_Send_Info", "Btn_CreateBin"}) {
             messages.clear();
@@ -76,7 +80,8 @@ private slots:
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
         RecordingMessages messages;
         TFVelmoraeFirmWare window(dir.path(), messages);
-        QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("Opened Configuration of the Converter : "));
+        QCOMPARE(labelText(&window, "L_Name_Conf"),
+                 QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Plant 7"));
         QVERIFY(window.workspace().isProjectOpen());
     }
@@ -128,13 +133,14 @@ private slots:
         window.show();
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Close"), Qt::LeftButton);
         QVERIFY(!window.isVisible());
-        QCOMPARE(readBytes(dir / "Velmora.xml"),
-                 std::string("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
-                             "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
-                             "<lastlang><language>English</language></lastlang>"
-                             "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
-                             "<enable_jump_field_tables>0</enable_jump_field_tables>"
-                             "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
+        QCOMPARE(
+            readBytes(dir / "Velmora.xml"),
+            std::string("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
+                        "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
+                        "<lastlang><language>English</language></lastlang>"
+                        "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
+                        "<enable_jump_field_tables>0</enable_jump_field_tables>"
+                        "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
     }
 
     void failedSaveAtCloseIsToldAndTheWindowStillCloses() {
@@ -176,8 +182,9 @@ private slots:
             QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("LbButton1")), Qt::LeftButton);
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Info"), Qt::LeftButton);
-        QCOMPARE(seen, (QStringList{QStringLiteral("EtherNet/IP / CAN - Converter"), QStringLiteral("SW80352"),
-                                    QStringLiteral("1.001"), QStringLiteral("MN80352"), QStringLiteral("406x148")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("EtherNet/IP / CAN - Converter"),
+                                    QStringLiteral("SW80352"), QStringLiteral("1.001"),
+                                    QStringLiteral("MN80352"), QStringLiteral("406x148")}));
         QVERIFY(!window.about()->isVisible());
     }
 };

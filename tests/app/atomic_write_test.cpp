@@ -15,13 +15,14 @@
 namespace velmora {
 namespace {
 
-using testing::TempDir;
 using testing::readBytes;
+using testing::TempDir;
 using testing::writeBytes;
 
 bool noTemporaryFilesIn(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos) return false;
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            return false;
     }
     return true;
 }
@@ -53,14 +54,16 @@ TEST(AtomicWrite, FolderRemovedMeanwhileIsAnErrorNamingTheFile) {
 class MountedFolder : public ::testing::Test {
 protected:
     void mountTmpfs(const char* options) {
-        if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small file system needs root";
         if (::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options) != 0) {
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
         }
         mounted = true;
     }
     void TearDown() override {
-        if (mounted) ::umount2(dir.path().c_str(), MNT_DETACH);
+        if (mounted)
+            ::umount2(dir.path().c_str(), MNT_DETACH);
     }
     TempDir dir;
     bool mounted = false;
@@ -73,7 +76,8 @@ TEST_F(MountedFolder, FullFileSystemKeepsTheOldFile) {
         writeFileAtomically(dir / "Receive_Frame.xml", std::string(256 * 1024, 'x'));
         FAIL() << "a file larger than the file system was saved";
     } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+            << error.what();
     }
     EXPECT_EQ(readBytes(dir / "Receive_Frame.xml"), "old content");
     EXPECT_TRUE(noTemporaryFilesIn(dir.path()));

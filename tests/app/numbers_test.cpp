@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Hexadecimal with every prefix, either case of digits
         NumberCase{"$1F", 31}, NumberCase{"0x1f", 31}, NumberCase{"0X1F", 31}, NumberCase{"x10", 16},
         NumberCase{"X10", 16}, NumberCase{"-$10", -16}, NumberCase{"+0x7FF", 2047},
-        NumberCase{" $1FFFFFFF", 0x1FFFFFFF}, NumberCase{"$FFFFFFFF", -1},
-        NumberCase{"$80000000", INT32_MIN}, NumberCase{"$000000010", 16},
+        NumberCase{" $1FFFFFFF", 0x1FFFFFFF}, NumberCase{"$FFFFFFFF", -1}, NumberCase{"$80000000", INT32_MIN},
+        NumberCase{"$000000010", 16},
         // Not numbers
         NumberCase{"", std::nullopt}, NumberCase{" ", std::nullopt}, NumberCase{"+", std::nullopt},
         NumberCase{"-", std::nullopt}, NumberCase{"$", std::nullopt}, NumberCase{"0x", std::nullopt},

@@ -9,8 +9,8 @@
 namespace velmora {
 namespace {
 
-using testing::TempDir;
 using testing::readBytes;
+using testing::TempDir;
 using testing::writeBytes;
 
 struct SettingsValues {
@@ -21,8 +21,8 @@ struct SettingsValues {
 };
 
 SettingsValues valuesOf(const Workspace& w) {
-    return {w.ProjectName, w.DeviceIpAddress, w.LanguageName, w.EnableInternet, w.EnableUpdateCheck,
-            w.JumpFieldOnEnter, w.AutoSizeOnDoubleClick};
+    return {w.ProjectName,       w.DeviceIpAddress,  w.LanguageName,         w.EnableInternet,
+            w.EnableUpdateCheck, w.JumpFieldOnEnter, w.AutoSizeOnDoubleClick};
 }
 
 bool operator==(const SettingsValues& a, const SettingsValues& b) {
@@ -178,7 +178,8 @@ TEST(SettingsFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     EXPECT_THROW(Save_Setting(workspace), FileError);
     EXPECT_EQ(readBytes(dir / "Velmora.xml" / "inside"), "keep");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "temporary file left behind";
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << "temporary file left behind";
     }
 }
 
@@ -204,7 +205,8 @@ TEST_F(StartUp, FirstStartInAnEmptyFolder) {
 
 TEST_F(StartUp, RestoresAStoredConfigurationWhoseFolderExists) {
     std::filesystem::create_directories(dir / "PROJECTS" / "Line1");
-    writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastproj><projectname>Line1</projectname></lastproj></Conf_Settings>");
+    writeBytes(dir / "Velmora.xml",
+               "<Conf_Settings><lastproj><projectname>Line1</projectname></lastproj></Conf_Settings>");
     startUpWorkspace(workspace, texts, dir.path());
     ASSERT_TRUE(workspace.isProjectOpen());
     EXPECT_EQ(workspace.ProjectDir, dir / "PROJECTS" / "Line1");
@@ -216,7 +218,8 @@ TEST_F(StartUp, RestoresAStoredConfigurationWhoseFolderExists) {
 }
 
 TEST_F(StartUp, KeepsTheNameOfAConfigurationWhoseFolderWasDeleted) {
-    writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+    writeBytes(dir / "Velmora.xml",
+               "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
     startUpWorkspace(workspace, texts, dir.path());
     EXPECT_FALSE(workspace.isProjectOpen());
     EXPECT_EQ(workspace.ProjectName, "Gone");
@@ -226,8 +229,8 @@ TEST_F(StartUp, KeepsTheNameOfAConfigurationWhoseFolderWasDeleted) {
 TEST_F(StartUp, StoredNameOutsideTheProjectsFolderOpensNothing) {
     std::filesystem::create_directories(dir / "PROJECTS" / "Line1" / "inner");
     for (const std::string name : {"..", ".", "../PROJECTS", "Line1/inner", "Line1\\..", "../../.."}) {
-        writeBytes(dir / "Velmora.xml",
-                   "<Conf_Settings><lastproj><projectname>" + name + "</projectname></lastproj></Conf_Settings>");
+        writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastproj><projectname>" + name +
+                                            "</projectname></lastproj></Conf_Settings>");
         startUpWorkspace(workspace, texts, dir.path());
         EXPECT_FALSE(workspace.isProjectOpen()) << name;
         EXPECT_EQ(workspace.ProjectName, name);
@@ -247,7 +250,8 @@ TEST_F(StartUp, MalformedSettingsAreToldOnceAndStartUpCompletes) {
 
 TEST_F(StartUp, BothInternetFlagsArmTheVersionCheck) {
     writeBytes(dir / "Velmora.xml",
-               "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update></lastinternet></C>");
+               "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update></"
+               "lastinternet></C>");
     startUpWorkspace(workspace, texts, dir.path());
     EXPECT_TRUE(workspace.versionCheckEnabled());
 }

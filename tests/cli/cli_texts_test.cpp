@@ -42,7 +42,8 @@ TEST(CliTexts, OutputReadBackGivesTheSameTable) {
     reference.Set_Default_Texts();
     TextTable readBack;
     readBack.Set_Default_Texts();
-    for (int n = 0; n < readBack.TextCount(); ++n) readBack.set(n, "changed");
+    for (int n = 0; n < readBack.TextCount(); ++n)
+        readBack.set(n, "changed");
     Load_Lng_File(readBack, dir / "Template.lng");
     for (int n = 0; n < reference.TextCount(); ++n) {
         if (reference[n] != " ") {
@@ -53,7 +54,8 @@ TEST(CliTexts, OutputReadBackGivesTheSameTable) {
 
 TEST(CliTexts, AppliesALanguageFileOverTheBuiltInTexts) {
     TempDir dir;
-    writeBytes(dir / "Italiano.lng", "\xEF\xBB\xBFSTR0 = Inizio\r\nSTR9 = \xC2\xB6Nessuna configurazione \xC2\xB6\r\n");
+    writeBytes(dir / "Italiano.lng",
+               "\xEF\xBB\xBFSTR0 = Inizio\r\nSTR9 = \xC2\xB6Nessuna configurazione \xC2\xB6\r\n");
     const ProgramRun run = runCli("texts " + shellQuoted((dir / "Italiano.lng").string()));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.rfind("STR0 = Inizio\nSTR1 = Step 1\n", 0), 0u) << run.out.substr(0, 80);

@@ -19,7 +19,8 @@ TEST(TextTable, BuiltInTableHas2500EntriesAndBlanksElsewhere) {
     EXPECT_EQ(table[34], " ");
     EXPECT_EQ(table[650], " ");
     EXPECT_EQ(table[2499], " ");
-    for (const std::string& entry : table.entries()) EXPECT_FALSE(entry.empty());
+    for (const std::string& entry : table.entries())
+        EXPECT_FALSE(entry.empty());
     EXPECT_EQ(table[-1], " ");
     EXPECT_EQ(table[2500], " ");
 }
@@ -27,8 +28,8 @@ TEST(TextTable, BuiltInTableHas2500EntriesAndBlanksElsewhere) {
 struct LineCase {
     const char* name;
     std::string line;
-    int number;             // entry expected to change, -1 for none
-    std::string expected;   // its new text
+    int number;            // entry expected to change, -1 for none
+    std::string expected;  // its new text
 };
 
 class LanguageLine : public ::testing::TestWithParam<LineCase> {};
@@ -53,14 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Plain", "STR12 = Informazioni", 12, "Informazioni"},
         LineCase{"NoBlankBeforeEqualsLosesLastDigit", "STR12= Informazioni", 1, "Informazioni"},
         LineCase{"LastEntry", "STR2499 = Last", 2499, "Last"},
-        LineCase{"BeyondTable", "STR2500 = Nothing", -1, ""},
-        LineCase{"Negative", "STR-1 = Nothing", -1, ""},
+        LineCase{"BeyondTable", "STR2500 = Nothing", -1, ""}, LineCase{"Negative", "STR-1 = Nothing", -1, ""},
         LineCase{"HexNumber", "STR$C = Hex", 12, "Hex"},
         LineCase{"LeadingBlanksAndTabs", " \t  STR5 = Passo 5", 5, "Passo 5"},
-        LineCase{"LowerCaseIgnored", "str5 = Passo 5", -1, ""},
-        LineCase{"NoEquals", "STR5 Passo 5", -1, ""},
-        LineCase{"EmptyNumber", "STR = Nothing", -1, ""},
-        LineCase{"NotANumber", "STR1a = Nothing", -1, ""},
+        LineCase{"LowerCaseIgnored", "str5 = Passo 5", -1, ""}, LineCase{"NoEquals", "STR5 Passo 5", -1, ""},
+        LineCase{"EmptyNumber", "STR = Nothing", -1, ""}, LineCase{"NotANumber", "STR1a = Nothing", -1, ""},
         LineCase{"EmptyText", "STR5 =    ", -1, ""},
         LineCase{"TextTrimmed", "STR5 =  \t Passo 5 \t ", 5, "Passo 5"},
         LineCase{"BlanksAroundNumber", "STR  7   = Seven", 7, "Seven"},
@@ -117,11 +115,14 @@ TEST_P(LanguageEncoding, ReadsTheSameTextInEveryEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, LanguageEncoding,
     ::testing::Values(
-        EncodingCase{"Utf8WithMark", "\xEF\xBB\xBFSTR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\r\nSTR16 = Apri"},
+        EncodingCase{"Utf8WithMark",
+                     "\xEF\xBB\xBFSTR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\r\nSTR16 = Apri"},
         EncodingCase{"Utf8WithoutMark", "STR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\nSTR16 = Apri\n"},
         EncodingCase{"Windows1252", "STR15 = Nuova configurazione \x80\xE8\r\nSTR16 = Apri\r\n"},
-        EncodingCase{"Utf16LittleEndian", utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", false)},
-        EncodingCase{"Utf16BigEndian", utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", true)}),
+        EncodingCase{"Utf16LittleEndian",
+                     utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", false)},
+        EncodingCase{"Utf16BigEndian",
+                     utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 template <std::size_t N>
@@ -131,11 +132,17 @@ std::string raw(const char (&bytes)[N]) {
 
 TEST(LanguageFile, AnyBytesAtAllKeepTheTableWhole) {
     std::string binary;
-    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) & 0xFF);
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 37) & 0xFF);
     const std::string hugeLine = "STR17 = " + std::string(3 * 1024 * 1024, 'x');
-    const std::vector<std::string> inputs = {
-        binary, "\xFF\xFESTR", raw("\xFE\xFF\x00S\x00T\x00R\x00" "1\x00 \x00=\x00 \xD8\x00"), std::string(1, '\0'),
-        "\xEF\xBB\xBF\xFF\xFE", hugeLine, "STR1 = " + std::string(100000, '=')};
+    const std::vector<std::string> inputs = {binary,
+                                             "\xFF\xFESTR",
+                                             raw("\xFE\xFF\x00S\x00T\x00R\x00"
+                                                 "1\x00 \x00=\x00 \xD8\x00"),
+                                             std::string(1, '\0'),
+                                             "\xEF\xBB\xBF\xFF\xFE",
+                                             hugeLine,
+                                             "STR1 = " + std::string(100000, '=')};
     for (const std::string& bytes : inputs) {
         TempDir dir;
         writeBytes(dir / "Bad.lng", bytes);
@@ -159,8 +166,17 @@ TEST(LanguageFile, UnreadableFileIsAnErrorNamingIt) {
 }
 
 TEST(TextEncoding, MalformedUtf16BecomesReplacementCharacters) {
-    EXPECT_EQ(decodeTextFile(std::string("\xFF\xFE" "A\x00\x00\xD8" "B\x00", 8)), "A\xEF\xBF\xBD" "B");
-    EXPECT_EQ(decodeTextFile(std::string("\xFF\xFE" "A\x00" "B", 5)), "A\xEF\xBF\xBD");
+    EXPECT_EQ(decodeTextFile(std::string("\xFF\xFE"
+                                         "A\x00\x00\xD8"
+                                         "B\x00",
+                                         8)),
+              "A\xEF\xBF\xBD"
+              "B");
+    EXPECT_EQ(decodeTextFile(std::string("\xFF\xFE"
+                                         "A\x00"
+                                         "B",
+                                         5)),
+              "A\xEF\xBF\xBD");
 }
 
 class LoadLanguage : public ::testing::Test {

@@ -19,7 +19,8 @@ public:
     void error(const QString& text) override { shown.push_back({QStringLiteral("error"), text}); }
     bool question(const QString& text) override {
         shown.push_back({QStringLiteral("question"), text});
-        if (answers.empty()) return defaultAnswer;
+        if (answers.empty())
+            return defaultAnswer;
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
@@ -29,7 +30,8 @@ public:
     QStringList texts(const QString& kind = {}) const {
         QStringList result;
         for (const Shown& s : shown)
-            if (kind.isEmpty() || s.kind == kind) result << s.text;
+            if (kind.isEmpty() || s.kind == kind)
+                result << s.text;
         return result;
     }
     void clear() { shown.clear(); }

@@ -16,10 +16,12 @@ struct ProgramRun {
 inline ProgramRun runProgram(const std::string& commandLine) {
     const std::string command = commandLine + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, ""};
+    if (!pipe)
+        return {-1, ""};
     std::string out;
     std::array<char, 4096> buffer{};
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -27,7 +29,8 @@ inline ProgramRun runProgram(const std::string& commandLine) {
 // The text of a path as one shell word.
 inline std::string shellQuoted(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
