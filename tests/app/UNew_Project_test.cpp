@@ -11,31 +11,27 @@
 #include "comm/UParGen.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::AppContext;
 using velmora::TextTable;
 using velmora::TFNew_Project;
 using velmora::TFVelmoraeFirmWare;
 using velmora::Workspace;
+using velmora::testing::child;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
 
 // A program folder whose PROJECTS folder holds the configuration "Plant A".
-struct DialogContext {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
-
+struct DialogContext : WindowContext {
     DialogContext() {
         workspace.setProgramDir(dir.path());
         fs::create_directories(workspace.ProjectsDir / "Plant A");
-        texts.Set_Default_Texts();
     }
 
     std::vector<std::string> projectEntries() const {
@@ -46,14 +42,6 @@ struct DialogContext {
         return names;
     }
 };
-
-template <class T>
-T* child(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 }  // namespace
 

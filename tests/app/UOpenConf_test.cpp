@@ -10,14 +10,17 @@
 #include "app/configurations.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::AppContext;
 using velmora::TextTable;
 using velmora::TFOpenConf;
 using velmora::TFVelmoraeFirmWare;
 using velmora::Workspace;
+using velmora::testing::child;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
 
@@ -25,29 +28,14 @@ namespace {
 
 // A program folder whose PROJECTS folder holds the configurations "Beta", "alpha"
 // and "Gamma", a hidden folder and a file.
-struct DialogContext {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
-
+struct DialogContext : WindowContext {
     DialogContext() {
         workspace.setProgramDir(dir.path());
         for (const char* name : {"Beta", "alpha", ".hidden", "Gamma"})
             fs::create_directories(workspace.ProjectsDir / name);
         writeBytes(workspace.ProjectsDir / "readme.txt", "x");
-        texts.Set_Default_Texts();
     }
 };
-
-template <class T>
-T* child(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QStringList itemsOf(QListWidget* list) {
     QStringList items;

@@ -11,9 +11,11 @@
 #include "support/loopback_http_server.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::TFSoftOptions;
 using velmora::TFVelmoraeFirmWare;
+using velmora::testing::child;
 using velmora::testing::LoopbackHttpServer;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
@@ -21,14 +23,6 @@ using velmora::testing::TempDir;
 using velmora::testing::writeBytes;
 
 namespace {
-
-template <class T>
-T* child(QWidget* window, const QString& name) {
-    T* widget = window->findChild<T*>(name);
-    if (!widget)
-        qFatal("no widget %s", qPrintable(name));
-    return widget;
-}
 
 QLabel* label(QWidget* window, const QString& name) {
     return child<QLabel>(window, name);

@@ -12,30 +12,26 @@
 #include "can/UCAN_Rec_Frames.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::AppContext;
 using velmora::TextTable;
 using velmora::TFCAN_Rec_Frames;
 using velmora::Workspace;
+using velmora::testing::child;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
 namespace {
 
 // A configuration folder, English texts and a recorder instead of message boxes.
-struct Project {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
-
+struct Project : WindowContext {
     Project() {
         workspace.ProjectDir = dir.path();
         workspace.Set_Files();
-        texts.Set_Default_Texts();
     }
     std::string file() const { return readBytes(workspace.ReceiveFrameFile); }
 };
@@ -46,14 +42,6 @@ const std::string kTwoFrames =
     "&amp; co\"/>"
     "<row Cob_Id=\"385\" Type=\"2.0B (29 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
     "</Receive_Frames></PROFINET_to_Receive_CAN><!--SW_VERSION = 1.001-->";
-
-template <class T>
-T* child(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QTableWidget* table(QWidget* dialog) {
     return child<QTableWidget>(dialog, "sga");

@@ -6,6 +6,7 @@
 #include "can/UCAN_Send_Frame.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::AppContext;
 using velmora::TextTable;
@@ -14,21 +15,15 @@ using velmora::Workspace;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
 namespace {
 
-struct Project {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
-
+struct Project : WindowContext {
     Project() {
         workspace.ProjectDir = dir.path();
         workspace.Set_Files();
-        texts.Set_Default_Texts();
     }
 };
 

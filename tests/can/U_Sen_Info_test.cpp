@@ -11,6 +11,7 @@
 #include "can/U_Sen_Info.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::AppContext;
 using velmora::TextTable;
@@ -18,6 +19,7 @@ using velmora::TF_Rec_Info;
 using velmora::TF_Sen_Info;
 using velmora::TFVelmoraeFirmWare;
 using velmora::Workspace;
+using velmora::testing::child;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
@@ -31,14 +33,6 @@ const char* kFrames =
     "<row Cob_Id=\"0x202\" Type=\"2.0A (11 bits)\" Dimension=\"4\" Send_Type=\"Cyclic\" Timer_Send=\"10\"/>"
     "<row Cob_Id=\"0x203\" Type=\"2.0A (11 bits)\" Dimension=\"8\" Send_Type=\"Cyclic\" Timer_Send=\"10\"/>"
     "</Send_Frames></PROFINET_to_Send_CAN><!--SW_VERSION = 1.001-->";
-
-template <class T>
-T* child(QWidget* window, const QString& name) {
-    T* widget = window->findChild<T*>(name);
-    if (!widget)
-        qFatal("no widget %s", qPrintable(name));
-    return widget;
-}
 
 void typeAndLeave(QLineEdit* edit, const QString& typed) {
     edit->setFocus(Qt::MouseFocusReason);

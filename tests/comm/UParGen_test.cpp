@@ -19,15 +19,18 @@
 #include "comm/UParGen.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::AppContext;
 using velmora::TextTable;
 using velmora::TFParGen;
 using velmora::TFVelmoraeFirmWare;
 using velmora::Workspace;
+using velmora::testing::child;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
 
@@ -41,30 +44,15 @@ const std::string kDefaultFile =
     "<Eth_NumByte_OUT>496</Eth_NumByte_OUT><Can_Baud>9</Can_Baud></Par_Gen><!--SW_VERSION = 1.001-->";
 
 // An open configuration "Line" without ParGen.xml.
-struct DialogContext {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
-
+struct DialogContext : WindowContext {
     DialogContext() {
         workspace.setProgramDir(dir.path());
         workspace.ProjectName = "Line";
         workspace.ProjectDir = workspace.ProjectsDir / "Line";
         workspace.Set_Files();
         fs::create_directories(workspace.ProjectDir / "bin");
-        texts.Set_Default_Texts();
     }
 };
-
-template <class T>
-T* child(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QLineEdit* edit(QWidget* window, const char* name) {
     return child<QLineEdit>(window, name);
