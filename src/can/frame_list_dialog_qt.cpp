@@ -139,12 +139,12 @@ void FrameListDialog::createTable(int numberColumnWidth) {
     sga_->setWordWrap(false);
     sga_->setColumnWidth(0, numberColumnWidth);
     for (int column = 1; column < columns; ++column) {
-        const FrameColumn& spec = dataColumns_[static_cast<std::size_t>(column - 1)];
-        sga_->setColumnWidth(column, spec.width);
-        if (spec.items.isEmpty())
+        const FrameColumn& definition = dataColumns_[static_cast<std::size_t>(column - 1)];
+        sga_->setColumnWidth(column, definition.width);
+        if (definition.items.isEmpty())
             sga_->setItemDelegateForColumn(column, new CellTextDelegate(sga_));
         else
-            sga_->setItemDelegateForColumn(column, new FixedItemsDelegate(spec.items, sga_));
+            sga_->setItemDelegateForColumn(column, new FixedItemsDelegate(definition.items, sga_));
     }
     for (int column = 0; column < columns; ++column)
         sga_->setHorizontalHeaderItem(column, new QTableWidgetItem);
