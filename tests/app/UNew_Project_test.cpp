@@ -13,11 +13,8 @@
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TFNew_Project;
 using velmora::TFVelmoraeFirmWare;
-using velmora::Workspace;
 using velmora::testing::child;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;

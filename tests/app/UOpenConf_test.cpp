@@ -12,11 +12,8 @@
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TFOpenConf;
 using velmora::TFVelmoraeFirmWare;
-using velmora::Workspace;
 using velmora::testing::child;
 using velmora::testing::RecordingMessages;
 using velmora::testing::TempDir;

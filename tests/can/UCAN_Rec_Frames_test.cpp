@@ -14,10 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TFCAN_Rec_Frames;
-using velmora::Workspace;
 using velmora::testing::child;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;

@@ -8,13 +8,8 @@
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TFCAN_Send_Frame;
-using velmora::Workspace;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
 using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 

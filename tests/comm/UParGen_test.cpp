@@ -21,11 +21,8 @@
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TFParGen;
 using velmora::TFVelmoraeFirmWare;
-using velmora::Workspace;
 using velmora::testing::child;
 using velmora::testing::readBytes;
 using velmora::testing::RecordingMessages;
