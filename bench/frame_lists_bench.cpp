@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/xml_file.h"
+#include "base/xml_file.h"
 #include "can/frame_lists.h"
 #include "can/row_operations.h"
 #include "language/text_table.h"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 #include "can/byte_maps.h"
 #include "language/text_table.h"
 

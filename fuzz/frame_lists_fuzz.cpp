@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 #include "can/frame_lists.h"
 #include "language/text_table.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 #include "comm/par_gen.h"
 #include "language/text_table.h"
 

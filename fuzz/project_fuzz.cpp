@@ -20,8 +20,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/file_io.h"
-#include "app/workspace.h"
+#include "base/file_io.h"
+#include "base/workspace.h"
 #include "device/compiler.h"
 #include "device/device_parameters.h"
 #include "device/project_check.h"

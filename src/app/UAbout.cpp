@@ -9,7 +9,8 @@
 #include <functional>
 
 #include "app/UVelmoraeFirmWare.h"
-#include "app/look_qt.h"
+#include "base/version.h"
+#include "ui/look_qt.h"
 
 namespace velmora {
 namespace {
@@ -92,8 +93,8 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), contex
 
 void TFAbout::showEvent(QShowEvent* event) {
     setLabelText(Label2, QStringLiteral("EtherNet/IP / CAN - Converter"));
-    setLabelText(Label9, QStringLiteral("SW80352"));
-    setLabelText(Label10, QStringLiteral("1.001"));
+    setLabelText(Label9, QString::fromLatin1(kSoftwareCode));
+    setLabelText(Label10, QString::fromLatin1(kProgramVersion));
     setLabelText(Label12, QStringLiteral("MN80352"));
     setFixedSize(406, 148);
     QDialog::showEvent(event);

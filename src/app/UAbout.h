@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "app/app_context_qt.h"
+#include "ui/app_context_qt.h"
 
 class QLabel;
 class QPushButton;

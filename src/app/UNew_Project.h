@@ -1,5 +1,5 @@
 #pragma once
-#include "app/look_qt.h"
+#include "ui/look_qt.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/look_qt.h"
+#include "ui/look_qt.h"
 
 class QLabel;
 class QListWidget;

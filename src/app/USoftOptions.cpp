@@ -293,7 +293,8 @@ void TFSoftOptions::LangClick(int slot) {
         Workspace& workspace = context_.workspace;
         const std::string kept = workspace.LanguageName;
         workspace.LanguageName = chosen;
-        const std::optional<std::string> problem = Load_Language(context_.texts, workspace);
+        const std::optional<std::string> problem =
+            Load_Language(context_.texts, workspace.LanguageDir, workspace.LanguageName);
         workspace.LanguageName = kept;
         if (changeLanguage_)
             changeLanguage_();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/look_qt.h"
+#include "ui/look_qt.h"
 
 class QCheckBox;
 class QLabel;

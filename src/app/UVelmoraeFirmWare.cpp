@@ -12,10 +12,9 @@
 #include "app/UOpenConf.h"
 #include "app/USoftOptions.h"
 #include "app/configurations.h"
-#include "app/look_qt.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "app/version_check_qt.h"
+#include "base/settings.h"
 #include "can/UCAN_Rec_Frames.h"
 #include "can/UCAN_Send_Frame.h"
 #include "can/U_Rec_Info.h"
@@ -23,6 +22,7 @@
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
+#include "ui/look_qt.h"
 
 namespace velmora {
 namespace {

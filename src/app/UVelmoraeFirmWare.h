@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/app_context_qt.h"
+#include "ui/app_context_qt.h"
 
 class QLabel;
 class QPushButton;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "language/text_table.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 
 namespace velmora {
 namespace {

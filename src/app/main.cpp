@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "app/UVelmoraeFirmWare.h"
-#include "app/look_qt.h"
-#include "app/message_service_qt.h"
+#include "ui/look_qt.h"
+#include "ui/message_service_qt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/file_io.h"
-#include "app/settings.h"
+#include "base/file_io.h"
+#include "base/settings.h"
 
 namespace velmora {
 
@@ -16,7 +16,7 @@ std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts
     workspace.ProjectName.clear();
     const auto settingsProblem = loadSettingsFile(workspace);
 
-    const auto languageProblem = Load_Language(texts, workspace);
+    const auto languageProblem = Load_Language(texts, workspace.LanguageDir, workspace.LanguageName);
     if (settingsProblem)
         problems.push_back(texts[kTextSettingsUnreadable] + *settingsProblem);
     if (languageProblem)

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "language/text_table.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/numbers.h"
-#include "app/text_utils.h"
+#include "base/numbers.h"
+#include "base/text_utils.h"
 
 namespace velmora {
 namespace {

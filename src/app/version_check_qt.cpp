@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/version_check.h"
-#include "app/workspace.h"
+#include "base/workspace.h"
 
 namespace velmora {
 

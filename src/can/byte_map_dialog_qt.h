@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 
-#include "app/look_qt.h"
 #include "can/byte_maps.h"
+#include "ui/look_qt.h"
 
 class QFrame;
 class QLabel;

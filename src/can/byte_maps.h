@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "can/project_files.h"
 #include "language/text_table.h"
 

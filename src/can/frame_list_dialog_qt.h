@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/look_qt.h"
 #include "can/frame_lists.h"
+#include "ui/look_qt.h"
 
 class QTableWidget;
 

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstdint>
 
-#include "app/file_io.h"
-#include "app/numbers.h"
-#include "app/text_utils.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/numbers.h"
+#include "base/text_utils.h"
+#include "base/xml_file.h"
 #include "can/project_files.h"
 #include "language/text_table.h"
 

@@ -1,6 +1,6 @@
 #include "can/project_files.h"
 
-#include "app/xml_file.h"
+#include "base/xml_file.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <set>
 
-#include "app/app_context_qt.h"
 #include "can/row_operations.h"
+#include "ui/app_context_qt.h"
 
 class QTableWidget;
 

@@ -1,8 +1,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "app/file_io.h"
-#include "app/workspace.h"
+#include "base/file_io.h"
+#include "base/workspace.h"
 #include "cli/commands.h"
 #include "device/compiler.h"
 

@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "cli/commands.h"
 #include "language/text_table.h"
 

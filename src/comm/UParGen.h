@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 
-#include "app/look_qt.h"
 #include "comm/par_gen.h"
+#include "ui/look_qt.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "app/file_io.h"
-#include "app/numbers.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/numbers.h"
+#include "base/xml_file.h"
 
 namespace velmora {
 namespace {

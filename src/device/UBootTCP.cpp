@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "app/start_program_qt.h"
 #include "device/ip_address.h"
 #include "device/update_job.h"
+#include "ui/start_program_qt.h"
 
 namespace velmora {
 namespace {

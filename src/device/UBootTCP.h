@@ -2,9 +2,9 @@
 #include <chrono>
 #include <memory>
 
-#include "app/look_qt.h"
 #include "device/connection_check.h"
 #include "device/echo_client.h"
+#include "ui/look_qt.h"
 
 class QCheckBox;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "device/device_parameters.h"
 #include "device/frame_table.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 
 namespace velmora {
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/file_io.h"
-#include "app/numbers.h"
-#include "app/xml_file.h"
-#include "device/little_endian.h"
+#include "base/file_io.h"
+#include "base/little_endian.h"
+#include "base/numbers.h"
+#include "base/xml_file.h"
 
 namespace velmora {
 namespace {

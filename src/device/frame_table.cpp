@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "app/file_io.h"
-#include "app/numbers.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/little_endian.h"
+#include "base/numbers.h"
+#include "base/xml_file.h"
 #include "can/frame_lists.h"
 #include "can/project_files.h"
 #include "device/compiler.h"
-#include "device/little_endian.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "can/project_files.h"
 #include "device/device_parameters.h"
 

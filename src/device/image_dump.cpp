@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/little_endian.h"
 #include "device/compiler.h"
 #include "device/device_parameters.h"
-#include "device/little_endian.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #include "device/ip_address.h"
 
-#include "app/numbers.h"
-#include "app/text_utils.h"
+#include "base/numbers.h"
+#include "base/text_utils.h"
 
 namespace velmora {
 namespace {

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include "app/file_io.h"
-#include "app/workspace.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/workspace.h"
+#include "base/xml_file.h"
 #include "can/byte_maps.h"
 #include "can/frame_lists.h"
 #include "comm/par_gen.h"

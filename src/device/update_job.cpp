@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 
 namespace velmora {
 namespace {
@@ -89,7 +89,7 @@ std::string updateJobXml(const UpdateJob& job) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("Ethernet_Update");
     addLeaf(root, "Version", "1000");
-    addLeaf(root, "Title", "Zandrik - SW80352 Ethernet Update");
+    addLeaf(root, "Title", std::string("Zandrik - ") + kSoftwareCode + " Ethernet Update");
     addLeaf(root, "IP_Address_Dev", job.deviceAddress);
     addLeaf(root, "Application_Port", "10000");
     addLeaf(root, "Boot_Port", "2008");

@@ -1,8 +1,8 @@
 #include "language/text_table.h"
 
-#include "app/file_io.h"
-#include "app/numbers.h"
-#include "app/text_utils.h"
+#include "base/file_io.h"
+#include "base/numbers.h"
+#include "base/text_utils.h"
 #include "language/builtin_texts.h"
 #include "language/text_encoding.h"
 
@@ -95,12 +95,13 @@ void Load_Lng_File(TextTable& table, const std::filesystem::path& file) {
     applyLanguageText(table, decodeTextFile(readWholeFile(file)));
 }
 
-std::optional<std::string> Load_Language(TextTable& table, Workspace& workspace) {
+std::optional<std::string> Load_Language(TextTable& table, const std::filesystem::path& languageDir,
+                                         std::string& languageName) {
     table.Set_Default_Texts();
-    std::filesystem::path file = workspace.LanguageDir / (workspace.LanguageName + ".lng");
+    std::filesystem::path file = languageDir / (languageName + ".lng");
     if (!isExistingFile(file)) {
-        workspace.LanguageName = "English";
-        file = workspace.LanguageDir / "English.lng";
+        languageName = "English";
+        file = languageDir / "English.lng";
         if (!isExistingFile(file))
             return std::nullopt;
     }

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/workspace.h"
-
 namespace velmora {
 
 // The numbered texts of every caption, hint and message, in blocks of 100 per
@@ -38,10 +36,11 @@ void Load_Lng_File(TextTable& table, const std::filesystem::path& file);
 // Applies the lines of a language file's decoded text (UTF-8).
 void applyLanguageText(TextTable& table, std::string_view text);
 
-// Built-in texts, then the file of workspace.LanguageName, else English.lng (and
-// LanguageName becomes "English"). Returns the problem of a file that exists but
+// Built-in texts, then the file `languageName`.lng of `languageDir`, else English.lng
+// (and languageName becomes "English"). Returns the problem of a file that exists but
 // cannot be read; the table then holds the built-in texts.
-std::optional<std::string> Load_Language(TextTable& table, Workspace& workspace);
+std::optional<std::string> Load_Language(TextTable& table, const std::filesystem::path& languageDir,
+                                         std::string& languageName);
 
 // One entry as a line of a language file, so that reading the line back sets the
 // same text: "STR<n> = <text>", wrapped in pilcrows when it begins or ends with a

@@ -20,7 +20,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/app_context_qt.h"
 #include "can/UCAN_Rec_Frames.h"
 #include "can/UCAN_Send_Frame.h"
 #include "can/U_Rec_Info.h"
@@ -28,6 +27,7 @@
 #include "comm/UParGen.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "ui/app_context_qt.h"
 
 using velmora::AppContext;
 using velmora::TextTable;

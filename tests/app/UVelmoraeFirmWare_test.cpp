@@ -107,7 +107,8 @@ private slots:
         writeBytes(dir / "LANGUAGE" / "Italiano.lng",
                    "STR0 = Inizio\nSTR9 = Nessuna configurazione\nSTR17 = Aggiorna\nSTR14 = Chiudi\n");
         window.workspace().LanguageName = "Italiano";
-        velmora::Load_Language(window.texts(), window.workspace());
+        velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
+                               window.workspace().LanguageName);
         window.Change_Language();
         QCOMPARE(labelText(&window, "L_Begin"), QStringLiteral("Inizio"));
         QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("Nessuna configurazione"));

@@ -352,7 +352,8 @@ private slots:
 
         writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR1900 = Frame ricevuti\nSTR1907 = Identificatore\n");
         window.workspace().LanguageName = "Italiano";
-        velmora::Load_Language(window.texts(), window.workspace());
+        velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
+                               window.workspace().LanguageName);
         window.Change_Language();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Frame ricevuti"));
         QCOMPARE(table(dialog)->horizontalHeaderItem(1)->text(), QStringLiteral("Identificatore"));

@@ -132,7 +132,8 @@ private slots:
 
         writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR2000 = Info ricezione\nSTR2215 = Non usato\n");
         window.workspace().LanguageName = "Italiano";
-        velmora::Load_Language(window.texts(), window.workspace());
+        velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
+                               window.workspace().LanguageName);
         window.Change_Language();
         QCOMPARE(window.findChild<TF_Rec_Info*>()->windowTitle(), QStringLiteral("Info ricezione"));
         QCOMPARE(child<QLabel>(window.findChild<TF_Sen_Info*>(), QStringLiteral("Label26"))->text(),

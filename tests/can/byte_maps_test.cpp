@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "can/byte_maps.h"
 #include "support/temp_dir.h"
 

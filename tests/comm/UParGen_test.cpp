@@ -496,7 +496,8 @@ private slots:
         dialog->show();
         replaceText(edit(dialog, "E_IP4"), QStringLiteral("9"));
         window.workspace().LanguageName = "Italiano";
-        velmora::Load_Language(window.texts(), window.workspace());
+        velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
+                               window.workspace().LanguageName);
         window.Change_Language();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Comunicazione"));
         QCOMPARE(child<QLabel>(dialog, "L_EtherNetIP_IP")->text(), QStringLiteral("INDIRIZZO IP"));

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 #include "comm/par_gen.h"
 #include "support/temp_dir.h"
 

@@ -567,7 +567,8 @@ private slots:
         window.createDialogs();
         writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR1705 = Avanti\nSTR1700 = Aggiornamento\n");
         window.workspace().LanguageName = "Italiano";
-        velmora::Load_Language(window.texts(), window.workspace());
+        velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
+                               window.workspace().LanguageName);
         window.Change_Language();
         QCOMPARE(child<QPushButton>(window.bootTcp(), "Btn_Next")->text(), QStringLiteral("Avanti"));
         QCOMPARE(window.bootTcp()->windowTitle(), QStringLiteral("Aggiornamento"));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 #include "device/project_check.h"
 #include "support/device_project.h"
 

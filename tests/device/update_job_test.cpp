@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "device/update_job.h"
 #include "support/temp_dir.h"
 

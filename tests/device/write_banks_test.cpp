@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "device/compiler.h"
 #include "support/device_project.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "language/builtin_texts.h"
 #include "language/text_encoding.h"
 #include "language/text_table.h"

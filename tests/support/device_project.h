@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "support/temp_dir.h"
 
 namespace velmora::testing {

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <deque>
 
-#include "app/message_service_qt.h"
+#include "ui/message_service_qt.h"
 
 namespace velmora::testing {
 

@@ -2,11 +2,11 @@
 #include <QObject>
 #include <QString>
 
-#include "app/app_context_qt.h"
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "language/text_table.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "ui/app_context_qt.h"
 
 namespace velmora::testing {
 

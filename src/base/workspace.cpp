@@ -1,6 +1,6 @@
-#include "app/workspace.h"
+#include "base/workspace.h"
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 
 namespace velmora {
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/version.h"
+
 namespace velmora {
 
 // Loads an XML file the way every reader of the system does: declarations, comments,
@@ -36,8 +38,5 @@ std::string xmlToString(const pugi::xml_document& document);
 
 // Writes `document` atomically (see writeFileAtomically).
 void saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& file);
-
-// The comment that follows the root of every project file.
-inline constexpr const char* kProjectFileComment = "SW_VERSION = 1.001";
 
 }  // namespace velmora

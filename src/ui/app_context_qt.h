@@ -1,9 +1,9 @@
 #pragma once
 #include <QString>
 
-#include "app/message_service_qt.h"
-#include "app/workspace.h"
+#include "base/workspace.h"
 #include "language/text_table.h"
+#include "ui/message_service_qt.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "language/text_encoding.h"
 #include "language/text_table.h"
 #include "support/temp_dir.h"
@@ -181,40 +181,38 @@ TEST(TextEncoding, MalformedUtf16BecomesReplacementCharacters) {
 
 class LoadLanguage : public ::testing::Test {
 protected:
-    LoadLanguage() {
-        workspace.setProgramDir(dir.path());
-        std::filesystem::create_directory(workspace.LanguageDir);
-    }
+    LoadLanguage() { std::filesystem::create_directory(languageDir); }
     TempDir dir;
-    Workspace workspace;
+    std::filesystem::path languageDir = dir.path() / "LANGUAGE";
+    std::string languageName = "English";
     TextTable table;
 };
 
 TEST_F(LoadLanguage, UsesTheChosenLanguageFile) {
-    writeBytes(workspace.LanguageDir / "Italiano.lng", "STR0 = Inizio");
-    writeBytes(workspace.LanguageDir / "English.lng", "STR0 = Start");
-    workspace.LanguageName = "Italiano";
-    EXPECT_EQ(Load_Language(table, workspace), std::nullopt);
+    writeBytes(languageDir / "Italiano.lng", "STR0 = Inizio");
+    writeBytes(languageDir / "English.lng", "STR0 = Start");
+    languageName = "Italiano";
+    EXPECT_EQ(Load_Language(table, languageDir, languageName), std::nullopt);
     EXPECT_EQ(table[0], "Inizio");
-    EXPECT_EQ(workspace.LanguageName, "Italiano");
+    EXPECT_EQ(languageName, "Italiano");
 }
 
 TEST_F(LoadLanguage, FallsBackToEnglishFileAndName) {
-    writeBytes(workspace.LanguageDir / "English.lng", "STR0 = Start");
-    workspace.LanguageName = "Klingon";
-    Load_Language(table, workspace);
+    writeBytes(languageDir / "English.lng", "STR0 = Start");
+    languageName = "Klingon";
+    Load_Language(table, languageDir, languageName);
     EXPECT_EQ(table[0], "Start");
-    EXPECT_EQ(workspace.LanguageName, "English");
+    EXPECT_EQ(languageName, "English");
 }
 
 TEST_F(LoadLanguage, FallsBackToBuiltInTextsAndForgetsThePreviousLanguage) {
-    writeBytes(workspace.LanguageDir / "Italiano.lng", "STR0 = Inizio");
-    workspace.LanguageName = "Italiano";
-    Load_Language(table, workspace);
-    std::filesystem::remove(workspace.LanguageDir / "Italiano.lng");
-    Load_Language(table, workspace);
+    writeBytes(languageDir / "Italiano.lng", "STR0 = Inizio");
+    languageName = "Italiano";
+    Load_Language(table, languageDir, languageName);
+    std::filesystem::remove(languageDir / "Italiano.lng");
+    Load_Language(table, languageDir, languageName);
     EXPECT_EQ(table[0], "Begin");
-    EXPECT_EQ(workspace.LanguageName, "English");
+    EXPECT_EQ(languageName, "English");
 }
 
 TEST(LanguageFileLine, OutputReadsBackToTheSameText) {

@@ -1,4 +1,4 @@
-#include "app/look_qt.h"
+#include "ui/look_qt.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "app/file_io.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/xml_file.h"
 
 namespace velmora {
 namespace {

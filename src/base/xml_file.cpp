@@ -1,8 +1,8 @@
-#include "app/xml_file.h"
+#include "base/xml_file.h"
 
 #include <algorithm>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 
 namespace velmora {
 namespace {

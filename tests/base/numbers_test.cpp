@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/numbers.h"
+#include "base/numbers.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,6 @@
-#include "app/message_service_qt.h"
+#include "ui/message_service_qt.h"
+
+#include "base/version.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +12,8 @@ int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBu
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(icon, QStringLiteral("Velmora SW80352"), text, buttons, parent);
+    QMessageBox box(icon, QStringLiteral("Velmora ") + QString::fromLatin1(kSoftwareCode), text, buttons,
+                    parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     return box.exec();
 }

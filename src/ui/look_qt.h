@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QPushButton>
 
-#include "app/app_context_qt.h"
+#include "ui/app_context_qt.h"
 
 class QLabel;
 

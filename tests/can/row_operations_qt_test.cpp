@@ -131,4 +131,4 @@ private slots:
 };
 
 QTEST_MAIN(RowOperationsTest)
-#include "URowOperations_test.moc"
+#include "row_operations_qt_test.moc"

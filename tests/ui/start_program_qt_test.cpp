@@ -5,8 +5,8 @@
 #include <QtTest>
 #include <string>
 
-#include "app/start_program_qt.h"
 #include "support/temp_dir.h"
+#include "ui/start_program_qt.h"
 
 using velmora::Start_Program;
 using velmora::StartedProgram;
@@ -142,4 +142,4 @@ private slots:
 };
 
 QTEST_MAIN(StartProgramTest)
-#include "UStartProgram_test.moc"
+#include "start_program_qt_test.moc"

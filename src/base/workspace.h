@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
+
 namespace velmora {
 
 // The program's shared state: its folders, the active configuration with its file
@@ -27,8 +29,8 @@ struct Workspace {
     std::filesystem::path SendInfoFile;
 
     // Identity texts.
-    std::string AppTitle = "Zandrik - Velmora SW80352 - EtherNet/IP / CAN ";
-    std::string SoftwareCode = "SW80352";
+    std::string AppTitle = std::string("Zandrik - Velmora ") + kSoftwareCode + " - EtherNet/IP / CAN ";
+    std::string SoftwareCode = kSoftwareCode;
     std::string ProductDescription = "EtherNet/IP / CAN - Converter";
 
     // Settings (Velmora.xml).
@@ -55,7 +57,5 @@ struct Workspace {
     // else leaves none open; ProjectName keeps the name either way.
     void restoreProject(const std::string& name);
 };
-
-inline constexpr const char* kProgramVersion = "1.001";
 
 }  // namespace velmora

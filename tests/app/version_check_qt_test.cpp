@@ -219,4 +219,4 @@ private slots:
 };
 
 QTEST_MAIN(VersionCheckTest)
-#include "UVersionCheck_test.moc"
+#include "version_check_qt_test.moc"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "support/temp_dir.h"
 
 namespace velmora {

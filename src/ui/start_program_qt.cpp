@@ -1,4 +1,4 @@
-#include "app/start_program_qt.h"
+#include "ui/start_program_qt.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/file_io.h"
-#include "app/settings.h"
 #include "app/startup.h"
-#include "app/xml_file.h"
+#include "base/file_io.h"
+#include "base/settings.h"
+#include "base/xml_file.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
