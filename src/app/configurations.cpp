@@ -5,6 +5,7 @@
 #include <locale>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -154,7 +155,20 @@ std::vector<std::string> listConfigurations(const fs::path& projectsDir) {
         if (!isHiddenEntry(name) && it->is_directory(typeError))
             names.push_back(std::move(name));
     }
+    sortConfigurationNames(names);
     return names;
+}
+
+void sortConfigurationNames(std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) {
+        std::string key = comparableName(name);
+        keyed.emplace_back(std::move(key), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
 }
 
 int Search_Open_Conf(const std::vector<std::string>& names, std::string_view name) {

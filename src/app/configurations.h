@@ -25,10 +25,17 @@ bool isPortableConfigurationName(std::string_view name);
 // The text in the form used to compare configuration names without regard to case.
 std::string comparableName(std::string_view name);
 
-// The configurations under `projectsDir`: the names of its sub-folders in the order
-// the folder is read, leaving out hidden entries (names starting with ".") and
-// everything that is not a folder. A missing or unreadable folder gives none.
+// The configurations under `projectsDir`: the names of its sub-folders, leaving out
+// hidden entries (names starting with ".") and everything that is not a folder. A
+// missing or unreadable folder gives none. The names come in the order a folder that
+// ignores case lists them (see sortConfigurationNames), whatever this file system's
+// own order is.
 std::vector<std::string> listConfigurations(const std::filesystem::path& projectsDir);
+
+// Orders names as a file system that ignores case lists its folders: by the
+// names compared without regard to case; names equal in that comparison (only a
+// case-sensitive system holds both) by their plain bytes, so the order is total.
+void sortConfigurationNames(std::vector<std::string>& names);
 
 // Position in `names` of the first name equal to `name` without regard to case, or -1.
 int Search_Open_Conf(const std::vector<std::string>& names, std::string_view name);

@@ -1,5 +1,6 @@
 #include "ui/look_qt.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -138,6 +139,11 @@ void applyWindowLook(QWidget* window) {
     palette.setColor(QPalette::WindowText, QColor(32, 32, 32));
     window->setPalette(palette);
     window->setAutoFillBackground(true);
+    // A window with a style sheet does not hand its font on to its controls, which
+    // would then show the desktop's font at its size instead. The program's font is
+    // therefore the application's: every control without a font of its own shows it.
+    if (QApplication::font() != velmoraFont())
+        QApplication::setFont(velmoraFont());
     window->setFont(velmoraFont());
     window->setStyleSheet(QString::fromLatin1(kButtonStyle));
 }

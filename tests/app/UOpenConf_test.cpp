@@ -93,32 +93,31 @@ private slots:
         }
     }
 
-    void listsVisibleFoldersInTheOrderTheyAreRead() {
+    void listsVisibleFoldersInNameOrderWithoutRegardToCase() {
         DialogContext c;
         TFOpenConf dialog(c.context);
         dialog.show();
         auto* list = child<QListWidget>(&dialog, "ListBox1");
-        const std::vector<std::string> expected = velmora::listConfigurations(c.workspace.ProjectsDir);
-        QCOMPARE(itemsOf(list), asQStrings(expected));
-        QCOMPARE(asQStrings(dialog.SL), asQStrings(expected));
-        QCOMPARE(list->count(), 3);
-        QVERIFY(!itemsOf(list).contains(QStringLiteral(".hidden")));
-        QVERIFY(!itemsOf(list).contains(QStringLiteral("readme.txt")));
+        const QStringList expected = {QStringLiteral("alpha"), QStringLiteral("Beta"),
+                                      QStringLiteral("Gamma")};
+        QCOMPARE(itemsOf(list), expected);
+        QCOMPARE(asQStrings(dialog.SL), expected);
 
         // The list is read again at every showing.
-        fs::create_directory(c.workspace.ProjectsDir / "Delta");
+        fs::create_directory(c.workspace.ProjectsDir / "delta");
         dialog.hide();
         dialog.show();
-        QCOMPARE(list->count(), 4);
+        QCOMPARE(itemsOf(list), (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"),
+                                             QStringLiteral("delta"), QStringLiteral("Gamma")}));
     }
 
     void preselectsTheOpenConfiguration_data() {
         QTest::addColumn<QString>("openName");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("none open: first line") << QString() << QString();
+        QTest::newRow("none open: first line") << QString() << QStringLiteral("alpha");
         QTest::newRow("same case") << QStringLiteral("Gamma") << QStringLiteral("Gamma");
         QTest::newRow("other case") << QStringLiteral("ALPHA") << QStringLiteral("alpha");
-        QTest::newRow("not listed: first line") << QStringLiteral("Zeta") << QString();
+        QTest::newRow("not listed: first line") << QStringLiteral("Zeta") << QStringLiteral("alpha");
     }
 
     void preselectsTheOpenConfiguration() {
@@ -130,9 +129,8 @@ private slots:
         TFOpenConf dialog(c.context);
         dialog.show();
         auto* list = child<QListWidget>(&dialog, "ListBox1");
-        const QString expected = selected.isEmpty() ? list->item(0)->text() : selected;
-        QCOMPARE(list->currentItem()->text(), expected);
-        QCOMPARE(QString::fromStdString(dialog.Name_Conf), expected);
+        QCOMPARE(list->currentItem()->text(), selected);
+        QCOMPARE(QString::fromStdString(dialog.Name_Conf), selected);
     }
 
     void clickingALineChoosesIt() {

@@ -108,19 +108,58 @@ INSTANTIATE_TEST_SUITE_P(Names, AcceptedConfigurationName,
                          ::testing::Values("Line 2", " leading blank", "v1.2 (test)", "Plant A2", "CONSOLE",
                                            "COM10", "Anlage Süd", std::string(255, 'n')));
 
-TEST_F(ConfigurationFolder, ListsVisibleFoldersOnlyInTheOrderTheFolderIsRead) {
-    for (const char* name : {"b", "A", ".hidden", "C"})
+TEST_F(ConfigurationFolder, ListsVisibleFoldersOnly) {
+    for (const char* name : {"b", ".hidden"})
         fs::create_directory(workspace.ProjectsDir / name);
     fs::create_directory_symlink(workspace.ProjectsDir / "b", workspace.ProjectsDir / "link to b");
-    std::vector<std::string> expected;
-    for (const auto& entry : fs::directory_iterator(workspace.ProjectsDir)) {
-        const std::string name = entry.path().filename().string();
-        if (name != ".hidden" && name != "notes")
-            expected.push_back(name);
-    }
+    const std::vector<std::string> expected = {"b", "link to b", "Plant A", "äpfel"};
     EXPECT_EQ(listConfigurations(workspace.ProjectsDir), expected);
-    EXPECT_EQ(expected.size(), 6u);
 }
+
+// The folders come in the order a file system that ignores case keeps them: names
+// compared in upper case ("_" then sorts after the letters, "Ä" after "Z"), digits
+// one by one, and two names that differ only in case by their plain bytes.
+TEST_F(ConfigurationFolder, ListsFoldersInNameOrderWithoutRegardToCase) {
+    for (const char* name : {"Second_Config", "demo_Line_3", "Alpha", "Demo_Line_3", "beta", "_Draft",
+                             "Line 2", "Line 10", "ZETA"})
+        fs::create_directory(workspace.ProjectsDir / name);
+    const std::vector<std::string> expected = {"Alpha",   "beta",   "Demo_Line_3", "demo_Line_3",
+                                               "Line 10", "Line 2", "Plant A",     "Second_Config",
+                                               "ZETA",    "_Draft", "äpfel"};
+    EXPECT_EQ(listConfigurations(workspace.ProjectsDir), expected);
+}
+
+struct SortCase {
+    const char* label;
+    std::vector<std::string> names;
+    std::vector<std::string> expected;
+};
+
+class SortConfigurationNames : public ::testing::TestWithParam<SortCase> {};
+
+// Every input order gives the same list: the order is total.
+TEST_P(SortConfigurationNames, GivesOneOrderWhateverTheInputOrder) {
+    std::vector<std::string> names = GetParam().names;
+    sortConfigurationNames(names);
+    EXPECT_EQ(names, GetParam().expected);
+    std::vector<std::string> reversed(GetParam().names.rbegin(), GetParam().names.rend());
+    sortConfigurationNames(reversed);
+    EXPECT_EQ(reversed, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SortConfigurationNames,
+    ::testing::Values(
+        SortCase{"issue", {"Second_Config", "Demo_Line_3"}, {"Demo_Line_3", "Second_Config"}},
+        SortCase{"case only", {"demo", "DEMO", "Demo"}, {"DEMO", "Demo", "demo"}},
+        SortCase{"letters beyond ASCII", {"Zoo", "öl", "Öko", "apfel"}, {"apfel", "Zoo", "Öko", "öl"}},
+        SortCase{"prefix first", {"Line 2b", "line 2"}, {"line 2", "Line 2b"}},
+        SortCase{"empty list", {}, {}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) {
+        std::string name = info.param.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(ConfigurationFolder, MissingProjectsFolderListsNothing) {
     fs::remove_all(workspace.ProjectsDir);
