@@ -34,13 +34,13 @@
 #include "app/USoftOptions.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "app/configurations.h"
-#include "app/look_qt.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "support/loopback_http_server.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
+#include "ui/look_qt.h"
 
 using velmora::CheckClock;
 using velmora::EchoError;
@@ -793,4 +793,4 @@ private slots:
 };
 
 QTEST_MAIN(ShippedLanguagesFitTest)
-#include "UShippedLanguages_test.moc"
+#include "shipped_languages_fit_test.moc"
