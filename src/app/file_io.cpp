@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace velmora {
@@ -17,6 +16,16 @@ namespace {
 std::string systemReason(int error) {
     return std::generic_category().message(error);
 }
+
+[[noreturn]] void failRead(const fs::path& file, const std::string& reason) {
+    throw FileError("Cannot read file \"" + displayName(file) + "\": " + reason);
+}
+
+// Closes a file however the reading ends.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
 
 [[noreturn]] void failSave(const fs::path& file, const std::string& reason) {
     throw FileError("Cannot save file \"" + displayName(file) + "\": " + reason);
@@ -48,26 +57,46 @@ std::string displayName(const fs::path& file) {
     return file.string();
 }
 
+// The one decision every reader shares: only a regular file is read. Anything else
+// (a folder, a named pipe, a socket, a device) is refused without being read, since a
+// pipe would block the reader until some writer comes and a device may never end.
+void refuseUnlessRegular(const fs::path& file, const struct stat& status) {
+    if (S_ISDIR(status.st_mode))
+        failRead(file, "it is a folder");
+    if (!S_ISREG(status.st_mode))
+        failRead(file, "it is not a regular file");
+}
+
 std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        throw FileError("Cannot read file \"" + displayName(file) + "\": it is a folder");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw FileError("Cannot read file \"" + displayName(file) + "\": " + systemReason(errno));
-    }
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        failRead(file, systemReason(errno));
+    refuseUnlessRegular(file, status);
+    // Not blocking: should a pipe take the file's place after the look above, opening
+    // it still returns at once, and the second look refuses it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        failRead(file, systemReason(errno));
+    const OpenFile open{fd};
+    if (::fstat(fd, &status) != 0)
+        failRead(file, systemReason(errno));
+    refuseUnlessRegular(file, status);
+
     std::string bytes;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > maxBytes) {
-            throw FileError("Cannot read file \"" + displayName(file) + "\": the file is larger than " +
-                            std::to_string(maxBytes / (1024 * 1024)) + " MiB");
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failRead(file, systemReason(errno));
         }
-    }
-    if (in.bad()) {
-        throw FileError("Cannot read file \"" + displayName(file) + "\": read error");
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) {
+            failRead(file, "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
+        }
     }
     return bytes;
 }
@@ -112,6 +141,11 @@ void createFolderQuietly(const fs::path& folder) {
 bool isExistingFolder(const fs::path& folder) {
     std::error_code ec;
     return fs::is_directory(folder, ec);
+}
+
+bool isMissingFile(const fs::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool isExistingFile(const fs::path& file) {

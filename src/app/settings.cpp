@@ -48,7 +48,7 @@ void readSettings(Workspace& workspace, const pugi::xml_document& document) {
 std::optional<std::string> loadSettingsFile(Workspace& workspace) {
     setDefaultSettings(workspace);
     const auto file = workspace.ProgramDir / kSettingsFileName;
-    if (!isExistingFile(file) && !isExistingFolder(file))
+    if (isMissingFile(file))
         return std::nullopt;
     try {
         pugi::xml_document document;

@@ -19,15 +19,39 @@ std::string positionOf(const std::string& text, std::ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Where the first NUL character stands, in the code units of the text's encoding (a
+// zero byte of a UTF-16 text is half of a character, not a NUL).
+std::optional<std::size_t> firstNulCharacter(const std::string& text, pugi::xml_encoding encoding) {
+    std::size_t unit = 1;
+    if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
+        unit = 2;
+    if (encoding == pugi::encoding_utf32_le || encoding == pugi::encoding_utf32_be)
+        unit = 4;
+    for (std::size_t at = 0; at + unit <= text.size(); at += unit) {
+        if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                        text.begin() + static_cast<std::ptrdiff_t>(at + unit), [](char c) { return c == 0; }))
+            return at;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void failWellFormed(pugi::xml_document& document, const std::string& name,
+                                 const std::string& problem, const std::string& text, std::ptrdiff_t offset) {
+    document.reset();
+    throw FileError("File \"" + name + "\" is not well-formed XML: " + problem + " at " +
+                    positionOf(text, offset));
+}
+
 }  // namespace
 
 void loadXmlText(pugi::xml_document& document, const std::string& text, const std::string& name) {
     const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), kReadFlags);
-    if (!result) {
-        document.reset();
-        throw FileError("File \"" + name + "\" is not well-formed XML: " + result.description() + " at " +
-                        positionOf(text, result.offset));
-    }
+    // The parser stops at a NUL byte as at the end of the text, so that whatever follows
+    // it would pass unseen; XML has no NUL character, so the file is not well-formed.
+    if (const auto nul = firstNulCharacter(text, result.encoding))
+        failWellFormed(document, name, "NUL character", text, static_cast<std::ptrdiff_t>(*nul));
+    if (!result)
+        failWellFormed(document, name, result.description(), text, result.offset);
 }
 
 void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file) {

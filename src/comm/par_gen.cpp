@@ -98,8 +98,7 @@ ParGenValues readParGen(const pugi::xml_document& document) {
 }
 
 ParGenValues loadParGenFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    if (isMissingFile(file))
         return defaultParGenValues();
     pugi::xml_document document;
     loadXmlFile(document, file);

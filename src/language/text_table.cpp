@@ -98,10 +98,10 @@ void Load_Lng_File(TextTable& table, const std::filesystem::path& file) {
 std::optional<std::string> Load_Language(TextTable& table, Workspace& workspace) {
     table.Set_Default_Texts();
     std::filesystem::path file = workspace.LanguageDir / (workspace.LanguageName + ".lng");
-    if (!isExistingFile(file)) {
+    if (isMissingFile(file)) {
         workspace.LanguageName = "English";
         file = workspace.LanguageDir / "English.lng";
-        if (!isExistingFile(file))
+        if (isMissingFile(file))
             return std::nullopt;
     }
     try {

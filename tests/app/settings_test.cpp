@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "app/file_io.h"
 #include "app/settings.h"
@@ -155,6 +158,28 @@ TEST(SettingsFile, BrokenFileGivesDefaultsAndNamesTheProblem) {
         const auto problem = loadSettingsFile(workspace);
         ASSERT_TRUE(problem.has_value()) << content;
         EXPECT_NE(problem->find("Velmora.xml"), std::string::npos) << *problem;
+        EXPECT_EQ(valuesOf(workspace), kDefaults);
+    }
+}
+
+// A named pipe is not a missing file, and a NUL byte after a complete document makes
+// the file not well-formed: both are told like any broken settings file.
+TEST(SettingsFile, NamedPipeOrNulByteIsToldLikeABrokenFile) {
+    const auto makePipe = [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0644); };
+    const auto writeNul = [](const std::filesystem::path& file) {
+        writeBytes(file, std::string("<Conf_Settings><lastlang><language>Italiano</language></lastlang>"
+                                     "</Conf_Settings>\0<<junk",
+                                     89));
+    };
+    using Make = std::function<void(const std::filesystem::path&)>;
+    for (const Make& make : std::vector<Make>{makePipe, writeNul}) {
+        TempDir dir;
+        make(dir / "Velmora.xml");
+        Workspace workspace;
+        workspace.ProgramDir = dir.path();
+        const auto problem = loadSettingsFile(workspace);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find((dir / "Velmora.xml").string()), std::string::npos) << *problem;
         EXPECT_EQ(valuesOf(workspace), kDefaults);
     }
 }
