@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/save_file.h"
+
 namespace velmora {
 namespace fs = std::filesystem;
 
@@ -26,30 +28,6 @@ struct OpenFile {
     int fd;
     ~OpenFile() { ::close(fd); }
 };
-
-[[noreturn]] void failSave(const fs::path& file, const std::string& reason) {
-    throw FileError("Cannot save file \"" + displayName(file) + "\": " + reason);
-}
-
-// Permissions a freshly created file gets from the process's umask.
-mode_t defaultFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -102,34 +80,9 @@ std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        failSave(file, systemReason(errno));
-    const fs::path temporary = pattern;
-
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        failSave(file, systemReason(error));
-    };
-    if (::fchmod(fd, defaultFileMode()) != 0)
-        abandon(errno);
-    if (!writeAll(fd, bytes))
-        abandon(errno);
-    if (::fsync(fd) != 0)
-        abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        failSave(file, systemReason(error));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        failSave(file, systemReason(error));
-    }
+    SaveFile save(file);
+    save.write(bytes);
+    save.commit();
 }
 
 void createFolderQuietly(const fs::path& folder) {

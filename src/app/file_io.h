@@ -26,10 +26,11 @@ std::string displayName(const std::filesystem::path& file);
 // place is refused at once, never waited on.
 std::string readWholeFile(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
 
-// Writes a file whole and atomically: the bytes go to a temporary file in the same
-// folder, which is flushed to disk and then renamed over the target. On any failure
-// the temporary file is removed, the old file stays as it was, and FileError tells
-// which file could not be saved and why.
+// Writes a file whole and atomically through a SaveFile, the one way every file of the
+// system is saved: the bytes go to a temporary file in the same folder, which is
+// flushed to disk and then renamed over the target. On any failure the temporary file
+// is removed, the old file stays as it was, and FileError tells which file could not
+// be saved and why.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Creates one folder level when it is missing; reports nothing.

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,9 +45,10 @@ std::string quoted(const std::string& text) {
 // Runs the built velmora-cli with its standard output and error captured in files. A
 // command that does not end within a minute is killed (status 124 or 137), so that a
 // reader that blocks fails its test instead of hanging the run.
-CliRun runCli(const std::vector<std::string>& arguments) {
+CliRun runCli(const std::vector<std::string>& arguments, const std::string& asUser = "") {
     static TempDir capture;
-    std::string command = "timeout -k 5 60 " + quoted((fs::path(VELMORA_BIN_DIR) / "velmora-cli").string());
+    std::string command =
+        "timeout -k 5 60 " + asUser + quoted((fs::path(VELMORA_BIN_DIR) / "velmora-cli").string());
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     command += " >" + quoted((capture / "out").string()) + " 2>" + quoted((capture / "err").string());
@@ -97,6 +100,48 @@ TEST(CompileCommand, ErrorGoesToStandardErrorAndWritesNothing) {
         << run.err;
     EXPECT_FALSE(fs::exists(project.bank1()));
     EXPECT_FALSE(fs::exists(project.bank2()));
+}
+
+// A bank that cannot be replaced: found before anything is written, and the converter
+// never gets a new bank1.bin beside an old bank2.bin.
+class CompileIntoAnEarlierPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to make a file immutable or to act as another user";
+        writeDialogProject(project);
+        fs::create_directory(project.workspace.ProjectDir / "bin");
+        writeBytes(project.bank1(), "OLD1");
+        writeBytes(project.bank2(), "OLD2");
+    }
+    void expectTheEarlierPair(const CliRun& run, const std::string& reason) {
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(run.err, "Cannot save file \"" + project.bank2().string() + "\": " + reason + "\n");
+        EXPECT_TRUE(readBytes(project.bank1()) == "OLD1") << "bank1.bin was replaced";
+        EXPECT_TRUE(readBytes(project.bank2()) == "OLD2") << "bank2.bin was replaced";
+    }
+    DeviceProject project;
+};
+
+TEST_F(CompileIntoAnEarlierPair, SecondBankImmutable) {
+    if (std::system(("chattr +i " + quoted(project.bank2().string()) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this file system has no immutable flag";
+    const CliRun run = runCli({"compile", project.workspace.ProjectDir.string()});
+    [[maybe_unused]] const int status =
+        std::system(("chattr -i " + quoted(project.bank2().string())).c_str());
+    expectTheEarlierPair(run, "Operation not permitted");
+}
+
+// bin is sticky and open to all; bank1.bin is the user's, bank2.bin another user's.
+TEST_F(CompileIntoAnEarlierPair, SecondBankOfAnotherUserInAStickyFolder) {
+    if (std::system("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(project.workspace.ProjectDir / "bin", fs::perms::all | fs::perms::sticky_bit);
+    ASSERT_EQ(::chown(project.bank1().c_str(), kNobody, kNobody), 0);
+    const CliRun run = runCli({"compile", project.workspace.ProjectDir.string()},
+                              "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    expectTheEarlierPair(run, "Permission denied");
 }
 
 TEST(CompileCommand, RefusesAMissingFolderAndWrongUsage) {
