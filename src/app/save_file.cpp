@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "app/file_io.h"
 
@@ -30,6 +33,27 @@ mode_t defaultFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+bool isInGroup(gid_t group) {
+    if (group == ::getegid())
+        return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether the permission bits that apply to the user (the owner's, the group's or the
+// others', as the system picks them) let the user write the file. The super-user's
+// override is not counted: a file the user has no write bit for is read-only, and a
+// save must not replace it just because a rename in its folder is allowed.
+bool permissionBitsAllowWriting(const struct stat& file) {
+    if (file.st_uid == ::geteuid())
+        return (file.st_mode & S_IWUSR) != 0;
+    if (isInGroup(file.st_gid))
+        return (file.st_mode & S_IWGRP) != 0;
+    return (file.st_mode & S_IWOTH) != 0;
 }
 
 // An immutable or append-only file cannot be renamed over; asking first keeps the
@@ -63,14 +87,19 @@ bool stickyFolderForbids(const fs::path& folder, const struct stat& file) {
     return user != 0 && file.st_uid != user && status.st_uid != user;
 }
 
-// 0 when `target` may be replaced by a rename, else the error that says why not. A
-// target that does not exist yet may be created when its folder allows it, which the
-// creation of the temporary then tells.
-int whyNotReplaceable(const fs::path& target, struct stat& status) {
+// 0 when `target` may be replaced by a rename, else the error that says why not (-1:
+// not a regular file). `existing` tells whether there is a file to replace, and its
+// status. A target that does not exist yet may be created when its folder allows it,
+// which the creation of the temporary then tells.
+int whyNotReplaceable(const fs::path& target, std::optional<struct stat>& existing) {
+    struct stat status {};
     if (::stat(target.c_str(), &status) != 0)
         return errno == ENOENT ? 0 : errno;
+    existing = status;
     if (!S_ISREG(status.st_mode))
         return -1;
+    if (!permissionBitsAllowWriting(status))
+        return EACCES;
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
     if (isImmutableOrAppendOnly(target))
@@ -80,6 +109,19 @@ int whyNotReplaceable(const fs::path& target, struct stat& status) {
     if (stickyFolderForbids(folderOf(target), status))
         return EPERM;
     return 0;
+}
+
+// The temporary takes the replaced file's owner and group where the system allows it;
+// where not (a user saving another user's file), at least the group, so that those who
+// could write the file through its group still can.
+void keepOwner(int fd, const struct stat& file) {
+    if (file.st_uid == ::geteuid() && file.st_gid == ::getegid())
+        return;
+    if (::fchown(fd, file.st_uid, file.st_gid) == 0)
+        return;
+    if (::fchown(fd, static_cast<uid_t>(-1), file.st_gid) != 0) {
+        // Not a member of that group either: the file becomes the saver's, as any new file.
+    }
 }
 
 [[noreturn]] void failSave(const fs::path& file, const std::string& reason) {
@@ -132,8 +174,8 @@ const SaveSteps& systemSaveSteps() {
 }
 
 SaveFile::SaveFile(fs::path target, const SaveSteps& steps) : target_(std::move(target)), steps_(steps) {
-    struct stat status {};
-    const int refusal = whyNotReplaceable(target_, status);
+    std::optional<struct stat> existing;
+    const int refusal = whyNotReplaceable(target_, existing);
     if (refusal < 0)
         failSave(target_, "it is not a regular file");
     if (refusal > 0)
@@ -143,7 +185,11 @@ SaveFile::SaveFile(fs::path target, const SaveSteps& steps) : target_(std::move(
     if (fd_ < 0)
         failSave(target_, systemReason(errno));
     temporary_ = pattern;
-    if (::fchmod(fd_, defaultFileMode()) != 0)
+    if (existing)
+        keepOwner(fd_, *existing);
+    // A replaced file keeps its permission bits (not set-user-ID and the like, which a
+    // saved document never needs); a new one gets what the umask leaves.
+    if (::fchmod(fd_, existing ? (existing->st_mode & 0777) : defaultFileMode()) != 0)
         fail(errno);
 }
 

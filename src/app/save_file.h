@@ -32,9 +32,9 @@ const SaveSteps& systemSaveSteps();
 // The constructor refuses a target that may not be replaced, before anything is
 // written: one that is not a regular file, one the user may not write (by its
 // permission bits, even where the super-user's override would allow it), an immutable
-// or append-only file, a mount point. A replaced file keeps its permission bits and,
-// where the system allows, its owner. Every failure is a FileError naming the target
-// with the system's reason.
+// or append-only file, a mount point, another user's file in a sticky folder. A
+// replaced file keeps its permission bits and, where the system allows, its owner and
+// group. Every failure is a FileError naming the target with the system's reason.
 class SaveFile {
 public:
     explicit SaveFile(std::filesystem::path target, const SaveSteps& steps = systemSaveSteps());

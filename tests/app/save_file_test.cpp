@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,64 @@ TEST(SaveFile, FailedWriteNamesTheTargetAndLeavesItAlone) {
     EXPECT_THROW(save.commit(), FileError);
     EXPECT_EQ(readBytes(dir / "ParGen.xml"), "old");
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"ParGen.xml"});
+}
+
+// A file whose permission bits give the user no write access (the owner's bits when the
+// user owns it) is read-only: a save refuses it with the system's reason and leaves it
+// as it was, even where the super-user's override would let the rename through.
+class ReadOnlyFile : public ::testing::TestWithParam<fs::perms> {};
+
+TEST_P(ReadOnlyFile, IsRefusedAndLeftAlone) {
+    TempDir dir;
+    const fs::path file = dir / "ParGen.xml";
+    writeBytes(file, "old");
+    fs::permissions(file, GetParam());
+    try {
+        writeFileAtomically(file, "new");
+        FAIL() << "a read-only file was replaced";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot save file \"" + file.string() + "\": Permission denied");
+    }
+    EXPECT_EQ(readBytes(file), "old");
+    EXPECT_EQ(fs::status(file).permissions(), GetParam());
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"ParGen.xml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyFile,
+                         ::testing::Values(fs::perms(0444), fs::perms(0400), fs::perms(0000),
+                                           fs::perms(0466)),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             name << "Mode0" << std::oct << int(info.param);
+                             return name.str();
+                         });
+
+TEST(SaveFile, ReplacedFileKeepsItsPermissionBits) {
+    TempDir dir;
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604), fs::perms(0755)}) {
+        writeBytes(dir / "Velmora.xml", "old");
+        fs::permissions(dir / "Velmora.xml", mode);
+        writeFileAtomically(dir / "Velmora.xml", "new");
+        EXPECT_EQ(readBytes(dir / "Velmora.xml"), "new");
+        EXPECT_EQ(fs::status(dir / "Velmora.xml").permissions(), mode) << std::oct << int(mode);
+    }
+}
+
+// The super-user saving another user's file (one the bits let all write) keeps its owner.
+TEST(SaveFile, ReplacedFileKeepsItsOwnerWhereTheSystemAllows) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user may give a file to another user";
+    TempDir dir;
+    const fs::path file = dir / "Send_Frame.xml";
+    writeBytes(file, "old");
+    fs::permissions(file, fs::perms(0666));
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    writeFileAtomically(file, "new");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
 }
 
 // Two files committed as one unit, with one step of the way failing.
