@@ -1,7 +1,5 @@
 #include "comm/par_gen.h"
 
-#include <system_error>
-
 #include "app/file_io.h"
 #include "app/numbers.h"
 #include "app/xml_file.h"
@@ -133,8 +131,9 @@ std::optional<std::string> Controllo_Dati(const ParGenValues& values, const Text
     return std::move(failures.front());
 }
 
-std::string parGenDocument(const ParGenValues& values) {
-    pugi::xml_document document;
+namespace {
+
+void buildParGenDocument(pugi::xml_document& document, const ParGenValues& values) {
     pugi::xml_node root = document.append_child(kParGenRoot);
     document.append_child(pugi::node_comment).set_value(kProjectFileComment);
     addOctets(root, kIpElements, values.ip);
@@ -145,11 +144,20 @@ std::string parGenDocument(const ParGenValues& values) {
     addValue(root, kBytesInElement, values.bytesIn);
     addValue(root, kBytesOutElement, values.bytesOut);
     addValue(root, kCanBaudElement, std::to_string(values.canBaudIndex));
+}
+
+}  // namespace
+
+std::string parGenDocument(const ParGenValues& values) {
+    pugi::xml_document document;
+    buildParGenDocument(document, values);
     return xmlToString(document);
 }
 
 void saveParGenFile(const ParGenValues& values, const std::filesystem::path& file) {
-    writeFileAtomically(file, parGenDocument(values));
+    pugi::xml_document document;
+    buildParGenDocument(document, values);
+    saveXmlFile(document, file);
 }
 
 }  // namespace velmora

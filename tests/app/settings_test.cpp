@@ -184,6 +184,31 @@ TEST(SettingsFile, NamedPipeOrNulByteIsToldLikeABrokenFile) {
     }
 }
 
+// A hand-edited name with a character reference to a control character reads as it is,
+// but is not written back as the reference XML 1.0 forbids: the save is refused and
+// says why, and the file stays as it was.
+TEST(SettingsFile, NameWithAControlCharacterIsNotWrittenBack) {
+    TempDir dir;
+    const std::string stored =
+        "<Conf_Settings><lastproj><projectname>A&#x1;B</projectname></lastproj></Conf_Settings>";
+    writeBytes(dir / "Velmora.xml", stored);
+    Workspace workspace;
+    workspace.ProgramDir = dir.path();
+    ASSERT_EQ(loadSettingsFile(workspace), std::nullopt);
+    EXPECT_EQ(workspace.ProjectName,
+              "A\x01"
+              "B");
+    try {
+        Save_Setting(workspace);
+        FAIL() << "written: " << readBytes(dir / "Velmora.xml");
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot save file \"" + (dir / "Velmora.xml").string() +
+                                                 "\": the text of <projectname> \"A<U+0001>B\" holds the "
+                                                 "character U+0001, which an XML file cannot hold");
+    }
+    EXPECT_EQ(readBytes(dir / "Velmora.xml"), stored);
+}
+
 TEST(SettingsFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     TempDir dir;
     Workspace missingFolder;
