@@ -96,8 +96,9 @@ TEST_P(ReadOnlyFile, IsRefusedAndLeftAlone) {
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot save file \"" + file.string() + "\": Permission denied");
     }
-    EXPECT_EQ(readBytes(file), "old");
     EXPECT_EQ(fs::status(file).permissions(), GetParam());
+    fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);  // to look inside
+    EXPECT_EQ(readBytes(file), "old");
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"ParGen.xml"});
 }
 
