@@ -49,8 +49,14 @@ void showCheckSave(const std::vector<Frame>& frames,
         std::abort();
     velmora::holdsDataBelowFrameRun(rows);
 
+    std::string saved;
+    try {
+        saved = savedText(build, shown);
+    } catch (const velmora::UnwritableXml&) {
+        return;  // a text XML cannot carry is refused, not saved
+    }
     pugi::xml_document reread;
-    velmora::loadXmlText(reread, savedText(build, shown), "frames");
+    velmora::loadXmlText(reread, saved, "frames");
     if (read(reread) != shown)
         std::abort();
 }

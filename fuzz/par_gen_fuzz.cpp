@@ -41,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!failures.empty())
         return 0;
 
+    std::string text;
+    try {
+        text = velmora::parGenDocument(values);
+    } catch (const velmora::UnwritableXml&) {
+        return 0;  // a text XML cannot carry (in the unchecked gateway) is refused, not saved
+    }
     pugi::xml_document saved;
-    velmora::loadXmlText(saved, velmora::parGenDocument(values), "ParGen.xml");
+    velmora::loadXmlText(saved, text, "ParGen.xml");
     if (velmora::readParGen(saved) != values)
         std::abort();
     return 0;

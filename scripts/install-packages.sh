@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libpugixml-dev
           fonts-dejavu-core)
 if [ "${1:-run}" = "test" ]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-14-dev)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-14-dev
+              libxml2-utils)
 fi
 
 missing=()

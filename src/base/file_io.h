@@ -21,17 +21,26 @@ inline constexpr std::size_t kMaxInputFileBytes = 64u * 1024u * 1024u;
 // The file's name as shown in messages.
 std::string displayName(const std::filesystem::path& file);
 
-// Reads a whole file. Throws FileError when it cannot be read or exceeds maxBytes.
+// Reads a whole file. Throws FileError when it cannot be read or exceeds maxBytes, and
+// when it is not a regular file: a folder, named pipe, socket or device in a file's
+// place is refused at once, never waited on.
 std::string readWholeFile(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
 
-// Writes a file whole and atomically: the bytes go to a temporary file in the same
-// folder, which is flushed to disk and then renamed over the target. On any failure
-// the temporary file is removed, the old file stays as it was, and FileError tells
-// which file could not be saved and why.
+// Writes a file whole and atomically through a SaveFile, the one way every file of the
+// system is saved: the bytes go to a temporary file in the same folder, which is
+// flushed to disk and then renamed over the target. On any failure the temporary file
+// is removed, the old file stays as it was, and FileError tells which file could not
+// be saved and why.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Creates one folder level when it is missing; reports nothing.
 void createFolderQuietly(const std::filesystem::path& folder);
+
+// Nothing at all is at `file` (no entry, or a symbolic link to nothing): the one case in
+// which a reader applies its defaults for a missing file. Anything else is there, and
+// reading it tells what is wrong with it (readWholeFile refuses what is not a regular
+// file), so that a named pipe or a folder is never taken for a missing file.
+bool isMissingFile(const std::filesystem::path& file);
 
 bool isExistingFolder(const std::filesystem::path& folder);
 bool isExistingFile(const std::filesystem::path& file);

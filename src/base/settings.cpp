@@ -48,7 +48,7 @@ void readSettings(Workspace& workspace, const pugi::xml_document& document) {
 std::optional<std::string> loadSettingsFile(Workspace& workspace) {
     setDefaultSettings(workspace);
     const auto file = workspace.ProgramDir / kSettingsFileName;
-    if (!isExistingFile(file) && !isExistingFolder(file))
+    if (isMissingFile(file))
         return std::nullopt;
     try {
         pugi::xml_document document;
@@ -60,8 +60,9 @@ std::optional<std::string> loadSettingsFile(Workspace& workspace) {
     }
 }
 
-std::string settingsDocument(const Workspace& workspace) {
-    pugi::xml_document document;
+namespace {
+
+void buildSettingsDocument(pugi::xml_document& document, const Workspace& workspace) {
     pugi::xml_node root = document.append_child("Conf_Settings");
     addLeaf(root.append_child("lastproj"), "projectname", workspace.ProjectName);
     addLeaf(root.append_child("lastipadd"), "ipaddress", workspace.DeviceIpAddress);
@@ -71,11 +72,20 @@ std::string settingsDocument(const Workspace& workspace) {
     addLeaf(flags, "enable_update", flagText(workspace.EnableUpdateCheck));
     addLeaf(flags, "enable_jump_field_tables", flagText(workspace.JumpFieldOnEnter));
     addLeaf(flags, "Double_Click_Auto_Size", flagText(workspace.AutoSizeOnDoubleClick));
+}
+
+}  // namespace
+
+std::string settingsDocument(const Workspace& workspace) {
+    pugi::xml_document document;
+    buildSettingsDocument(document, workspace);
     return xmlToString(document);
 }
 
 void Save_Setting(const Workspace& workspace) {
-    writeFileAtomically(workspace.ProgramDir / kSettingsFileName, settingsDocument(workspace));
+    pugi::xml_document document;
+    buildSettingsDocument(document, workspace);
+    saveXmlFile(document, workspace.ProgramDir / kSettingsFileName);
 }
 
 }  // namespace velmora

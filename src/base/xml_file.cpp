@@ -1,6 +1,7 @@
 #include "base/xml_file.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/file_io.h"
 
@@ -19,15 +20,201 @@ std::string positionOf(const std::string& text, std::ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Where the first NUL character stands, in the code units of the text's encoding (a
+// zero byte of a UTF-16 text is half of a character, not a NUL).
+std::optional<std::size_t> firstNulCharacter(const std::string& text, pugi::xml_encoding encoding) {
+    std::size_t unit = 1;
+    if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
+        unit = 2;
+    if (encoding == pugi::encoding_utf32_le || encoding == pugi::encoding_utf32_be)
+        unit = 4;
+    for (std::size_t at = 0; at + unit <= text.size(); at += unit) {
+        if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                        text.begin() + static_cast<std::ptrdiff_t>(at + unit), [](char c) { return c == 0; }))
+            return at;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void failWellFormed(pugi::xml_document& document, const std::string& name,
+                                 const std::string& problem, const std::string& text, std::ptrdiff_t offset) {
+    document.reset();
+    throw FileError("File \"" + name + "\" is not well-formed XML: " + problem + " at " +
+                    positionOf(text, offset));
+}
+
+// One character of a UTF-8 text, or the byte where the text is not UTF-8 (a sequence
+// cut short, overlong, a surrogate, beyond U+10FFFF).
+struct Decoded {
+    std::size_t length;  // bytes taken; 1 for a byte that is not UTF-8
+    char32_t character;
+    bool valid;
+};
+
+Decoded decodeAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {1, lead, true};
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {1, lead, false};
+    }
+    if (at + length > text.size() || byte(1) < low || byte(1) > high)
+        return {1, lead, false};
+    char32_t character = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {1, lead, false};
+        character = (character << 6) | (byte(i) & 0x3F);
+    }
+    return {length, character, true};
+}
+
+// The characters of XML 1.0 (its production Char) that a valid UTF-8 text can hold.
+bool isXmlCharacter(char32_t c) {
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+std::string hex(unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    return text;
+}
+
+std::string codePoint(char32_t c) {
+    return "U+" + hex(static_cast<unsigned>(c), c > 0xFFFF ? 6 : 4);
+}
+
+// `text` as a message shows it, what cannot be shown marked (<U+0001>, <0xFC>), and
+// shortened when it is long.
+std::string shownText(std::string_view text) {
+    constexpr std::size_t kLongest = 80;
+    std::string shown;
+    std::size_t at = 0;
+    while (at < text.size() && shown.size() < kLongest) {
+        const Decoded d = decodeAt(text, at);
+        if (!d.valid)
+            shown += "<0x" + hex(static_cast<unsigned char>(text[at]), 2) + ">";
+        else if (!isXmlCharacter(d.character) || d.character < 0x20)
+            shown += "<" + codePoint(d.character) + ">";
+        else
+            shown.append(text.substr(at, d.length));
+        at += d.length;
+    }
+    return at < text.size() ? shown + "..." : shown;
+}
+
+// What of `text` XML 1.0 cannot carry, said after the text's place; nothing when all is well.
+std::optional<std::string> characterProblem(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        if (!d.valid)
+            return "holds the byte 0x" + hex(d.character, 2) + ", which is not UTF-8";
+        if (!isXmlCharacter(d.character))
+            return "holds the character " + codePoint(d.character) + ", which an XML file cannot hold";
+        at += d.length;
+    }
+    return std::nullopt;
+}
+
+bool isNameStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+// A name the program gives an element or attribute: XML's letters, digits and marks
+// (beyond ASCII, any character that is one).
+bool isXmlName(std::string_view name) {
+    if (name.empty() || !isNameStart(static_cast<unsigned char>(name.front())) || characterProblem(name))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return isNameStart(u) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    });
+}
+
+[[noreturn]] void refuse(const std::string& place, std::string_view text, const std::string& problem) {
+    throw UnwritableXml(place + " \"" + shownText(text) + "\" " + problem);
+}
+
+void checkText(const std::string& place, std::string_view text) {
+    if (const auto problem = characterProblem(text))
+        refuse(place, text, *problem);
+}
+
+void checkName(const char* kind, std::string_view name) {
+    if (!isXmlName(name))
+        refuse(std::string("the ") + kind, name, "is no XML name");
+}
+
+// Refuses what of one node would not be well-formed XML 1.0 once written.
+void checkNode(pugi::xml_node node) {
+    const std::string element = std::string("<") + node.parent().name() + ">";
+    switch (node.type()) {
+        case pugi::node_element:
+            checkName("element name", node.name());
+            for (pugi::xml_attribute attribute : node.attributes()) {
+                checkName("attribute name", attribute.name());
+                checkText("the attribute \"" + std::string(attribute.name()) + "\" of <" + node.name() + ">",
+                          attribute.value());
+            }
+            break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            checkText("the text of " + element, node.value());
+            break;
+        case pugi::node_comment: {
+            const std::string_view comment = node.value();
+            checkText("a comment", comment);
+            if (comment.find("--") != std::string_view::npos || comment.ends_with('-'))
+                refuse("a comment", comment, "holds \"--\" or ends with \"-\", which a comment cannot");
+            break;
+        }
+        case pugi::node_pi:
+        case pugi::node_declaration:
+        case pugi::node_doctype:
+            checkText("a declaration", node.value());
+            break;
+        default:
+            break;
+    }
+}
+
+void checkWritable(const pugi::xml_document& document) {
+    struct Walker : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node& node) override {
+            checkNode(node);
+            return true;
+        }
+    } walker;
+    pugi::xml_node(document).traverse(walker);
+}
+
 }  // namespace
 
 void loadXmlText(pugi::xml_document& document, const std::string& text, const std::string& name) {
     const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), kReadFlags);
-    if (!result) {
-        document.reset();
-        throw FileError("File \"" + name + "\" is not well-formed XML: " + result.description() + " at " +
-                        positionOf(text, result.offset));
-    }
+    // The parser stops at a NUL byte as at the end of the text, so that whatever follows
+    // it would pass unseen; XML has no NUL character, so the file is not well-formed.
+    if (const auto nul = firstNulCharacter(text, result.encoding))
+        failWellFormed(document, name, "NUL character", text, static_cast<std::ptrdiff_t>(*nul));
+    if (!result)
+        failWellFormed(document, name, result.description(), text, result.offset);
 }
 
 void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file) {
@@ -55,6 +242,7 @@ std::optional<std::string> leafText(pugi::xml_node parent, const char* name) {
 }
 
 std::string xmlToString(const pugi::xml_document& document) {
+    checkWritable(document);
     struct StringWriter : pugi::xml_writer {
         std::string bytes;
         void write(const void* data, size_t size) override {
@@ -66,7 +254,13 @@ std::string xmlToString(const pugi::xml_document& document) {
 }
 
 void saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& file) {
-    writeFileAtomically(file, xmlToString(document));
+    std::string text;
+    try {
+        text = xmlToString(document);
+    } catch (const UnwritableXml& problem) {
+        throw FileError("Cannot save file \"" + displayName(file) + "\": " + problem.what());
+    }
+    writeFileAtomically(file, text);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "base/version.h"
@@ -33,10 +34,22 @@ pugi::xml_node childElement(pugi::xml_node parent, const char* name);
 // applies its default.
 std::optional<std::string> leafText(pugi::xml_node parent, const char* name);
 
-// A document as the system writes it: UTF-8, no declaration, no indentation.
+// A document holding what XML 1.0 cannot carry: a control character other than tab,
+// line feed and carriage return, U+FFFE or U+FFFF, bytes that are not UTF-8 (in a text,
+// an attribute or a comment), "--" in a comment, a name that is no XML name. The text
+// says what and where, as the second half of a message naming the file.
+class UnwritableXml : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A document as the system writes it: UTF-8, no declaration, no indentation. Throws
+// UnwritableXml rather than write what would not be well-formed XML 1.0: such a text is
+// refused, not changed, so that nothing the user typed is dropped without a word.
 std::string xmlToString(const pugi::xml_document& document);
 
-// Writes `document` atomically (see writeFileAtomically).
+// Writes `document` atomically (see writeFileAtomically); every XML file of the system
+// is written through here. Throws FileError naming the file, also for an UnwritableXml.
 void saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& file);
 
 }  // namespace velmora

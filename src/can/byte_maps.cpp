@@ -44,7 +44,7 @@ constexpr int kDoubleUseOwnerByte = 2029;
 // document empty and its problem in `problem`.
 bool loadIfExisting(pugi::xml_document& document, const std::filesystem::path& file,
                     std::optional<std::string>& problem) {
-    if (!isExistingFile(file))
+    if (isMissingFile(file))
         return false;
     try {
         loadXmlFile(document, file);

@@ -140,7 +140,7 @@ std::vector<Frame> readFrames(const pugi::xml_document& document) {
 
 template <class Frame>
 std::vector<Frame> loadFrames(const std::filesystem::path& file) {
-    if (!isExistingFile(file))
+    if (isMissingFile(file))
         return {};
     pugi::xml_document document;
     loadXmlFile(document, file);

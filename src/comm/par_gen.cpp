@@ -98,8 +98,7 @@ ParGenValues readParGen(const pugi::xml_document& document) {
 }
 
 ParGenValues loadParGenFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    if (isMissingFile(file))
         return defaultParGenValues();
     pugi::xml_document document;
     loadXmlFile(document, file);
@@ -134,8 +133,9 @@ std::optional<std::string> Controllo_Dati(const ParGenValues& values, const Text
     return std::move(failures.front());
 }
 
-std::string parGenDocument(const ParGenValues& values) {
-    pugi::xml_document document;
+namespace {
+
+void buildParGenDocument(pugi::xml_document& document, const ParGenValues& values) {
     pugi::xml_node root = document.append_child(kParGenRoot);
     document.append_child(pugi::node_comment).set_value(kProjectFileComment);
     addOctets(root, kIpElements, values.ip);
@@ -146,11 +146,20 @@ std::string parGenDocument(const ParGenValues& values) {
     addValue(root, kBytesInElement, values.bytesIn);
     addValue(root, kBytesOutElement, values.bytesOut);
     addValue(root, kCanBaudElement, std::to_string(values.canBaudIndex));
+}
+
+}  // namespace
+
+std::string parGenDocument(const ParGenValues& values) {
+    pugi::xml_document document;
+    buildParGenDocument(document, values);
     return xmlToString(document);
 }
 
 void saveParGenFile(const ParGenValues& values, const std::filesystem::path& file) {
-    writeFileAtomically(file, parGenDocument(values));
+    pugi::xml_document document;
+    buildParGenDocument(document, values);
+    saveXmlFile(document, file);
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/file_io.h"
+#include "base/save_file.h"
 #include "device/device_parameters.h"
 #include "device/frame_table.h"
 
@@ -13,17 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view asChars(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-fs::path stagedName(const fs::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + ".new");
-}
-
-// A bank file must be replaceable: a folder or other non-file in its place would make
-// the second rename fail after the first had already replaced its file.
-void checkReplaceable(const fs::path& target) {
+// A bank file is the project's own file: a symbolic link or anything else in its place
+// is refused rather than silently replaced by a file.
+void checkIsAFile(const fs::path& target) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -31,31 +24,8 @@ void checkReplaceable(const fs::path& target) {
     }
 }
 
-// Writes the bytes whole under a hidden name beside the target; the error names the target.
-void stage(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
-    const fs::path staged = stagedName(target);
-    try {
-        writeFileAtomically(staged, asChars(bytes));
-    } catch (const FileError& error) {
-        std::string text = error.what();
-        const std::string stagedText = displayName(staged);
-        if (const auto at = text.find(stagedText); at != std::string::npos) {
-            text.replace(at, stagedText.size(), displayName(target));
-        }
-        throw FileError(text);
-    }
-}
-
-void discard(const fs::path& file) {
-    std::error_code ec;
-    fs::remove(file, ec);
-}
-
-void moveInto(const fs::path& staged, const fs::path& target) {
-    std::error_code ec;
-    fs::rename(staged, target, ec);
-    if (ec)
-        throw FileError("Cannot save file \"" + displayName(target) + "\": " + ec.message());
+std::string_view asChars(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
@@ -74,10 +44,10 @@ DeviceImage Compile_Project(const Workspace& workspace) {
     return image;
 }
 
-// Both files are first written whole under hidden names and only then renamed over the
-// old banks, so that a failed write (disk full, no permission) leaves the earlier pair as
-// it was instead of a new bank1.bin beside an old bank2.bin.
-void Write_Banks(const Workspace& workspace, const DeviceImage& image) {
+// The converter must never receive a new bank1.bin beside an old bank2.bin: both files
+// are checked before anything is written, written whole beside their targets and then
+// committed as one unit, so that after any failure the earlier pair is there as it was.
+void Write_Banks(const Workspace& workspace, const DeviceImage& image, const SaveSteps& steps) {
     if (image.bank1.size() != kBank1Size || image.bank2.size() != kBank2Size) {
         throw std::invalid_argument("Write_Banks: bank images of the wrong size");
     }
@@ -87,29 +57,13 @@ void Write_Banks(const Workspace& workspace, const DeviceImage& image) {
     createFolderQuietly(folder);
     const fs::path bank1 = folder / "bank1.bin";
     const fs::path bank2 = folder / "bank2.bin";
-    checkReplaceable(bank1);
-    checkReplaceable(bank2);
-
-    stage(bank1, image.bank1);
-    try {
-        stage(bank2, image.bank2);
-    } catch (...) {
-        discard(stagedName(bank1));
-        throw;
-    }
-    try {
-        moveInto(stagedName(bank1), bank1);
-    } catch (...) {
-        discard(stagedName(bank1));
-        discard(stagedName(bank2));
-        throw;
-    }
-    try {
-        moveInto(stagedName(bank2), bank2);
-    } catch (...) {
-        discard(stagedName(bank2));
-        throw;
-    }
+    checkIsAFile(bank1);
+    checkIsAFile(bank2);
+    SaveFile first(bank1, steps);
+    SaveFile second(bank2, steps);
+    first.write(asChars(image.bank1));
+    second.write(asChars(image.bank2));
+    commitTogether(first, second);
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/save_file.h"
 #include "base/workspace.h"
 
 namespace velmora {
@@ -49,8 +50,11 @@ struct DeviceImage {
 // message naming the file (and row/attribute). Writes nothing.
 DeviceImage Compile_Project(const Workspace& workspace);
 
-// Writes ProjectDir/bin/bank1.bin and bank2.bin atomically (creating bin when missing);
-// throws FileError. On failure the bank files of an earlier compilation stay as they were.
-void Write_Banks(const Workspace& workspace, const DeviceImage& image);
+// Writes ProjectDir/bin/bank1.bin and bank2.bin as one unit (creating bin when missing):
+// afterwards both hold the new images, or, after a failure (a FileError naming the bank),
+// both are the earlier pair as it was, and a bank that was not there is not left behind.
+// `steps` lets tests make any step of the save fail.
+void Write_Banks(const Workspace& workspace, const DeviceImage& image,
+                 const SaveSteps& steps = systemSaveSteps());
 
 }  // namespace velmora

@@ -83,7 +83,7 @@ std::uint32_t bitRateOfIndex(std::int32_t index) {
 }
 
 void Read_ParGen(DeviceParameters& parameters, const std::filesystem::path& parGenFile) {
-    if (!isExistingFile(parGenFile))
+    if (isMissingFile(parGenFile))
         return;
     pugi::xml_document document;
     loadXmlFile(document, parGenFile);

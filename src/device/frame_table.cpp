@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // One loaded frame list: the document must stay alive as long as its nodes are used.
 struct FrameList {
     fs::path file;
-    bool present = false;  // the file exists; its byte map is read only then
+    bool present = false;  // the file is not missing; its byte map is read only then
     pugi::xml_document document;
     std::vector<pugi::xml_node> frames;
 };
@@ -31,7 +31,7 @@ struct FrameList {
 // Reads the frame nodes of a frame file; a missing file is an empty list.
 void loadFrameList(FrameList& list, const fs::path& file, const char* listName) {
     list.file = file;
-    list.present = isExistingFile(file);
+    list.present = !isMissingFile(file);
     if (!list.present)
         return;
     loadXmlFile(list.document, file);
@@ -99,7 +99,7 @@ FrameEntry sendEntry(pugi::xml_node row, const fs::path& file, std::size_t rowNu
 // belongs to the i-th frame of that side, and only the first `Dimension` positions of a
 // row are read.
 void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const fs::path& infoFile) {
-    if (!isExistingFile(infoFile))
+    if (isMissingFile(infoFile))
         return;
     pugi::xml_document document;
     loadXmlFile(document, infoFile);

@@ -66,8 +66,7 @@ FileSet unreadableFiles(const Workspace& workspace, ProblemList& problems) {
     FileSet unreadable;
     for (const fs::path& file : {workspace.ParGenFile, workspace.ReceiveFrameFile, workspace.ReceiveInfoFile,
                                  workspace.SendFrameFile, workspace.SendInfoFile}) {
-        std::error_code ec;
-        if (!fs::exists(file, ec))
+        if (isMissingFile(file))
             continue;
         try {
             pugi::xml_document document;

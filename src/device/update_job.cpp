@@ -85,8 +85,9 @@ std::filesystem::path updaterProgram(const std::filesystem::path& programDir) {
 #endif
 }
 
-std::string updateJobXml(const UpdateJob& job) {
-    pugi::xml_document document;
+namespace {
+
+void buildUpdateJobDocument(pugi::xml_document& document, const UpdateJob& job) {
     pugi::xml_node root = document.append_child("Ethernet_Update");
     addLeaf(root, "Version", "1000");
     addLeaf(root, "Title", std::string("Zandrik - ") + kSoftwareCode + " Ethernet Update");
@@ -97,11 +98,20 @@ std::string updateJobXml(const UpdateJob& job) {
     addLeaf(root, "Address_Protection", "0x78000");
     addLeaf(root.append_child("Protections"), "Protection", "0x2C5");
     addOperations(root.append_child("Operations"), job);
+}
+
+}  // namespace
+
+std::string updateJobXml(const UpdateJob& job) {
+    pugi::xml_document document;
+    buildUpdateJobDocument(document, job);
     return xmlToString(document);
 }
 
 void writeUpdateJob(const std::filesystem::path& programDir, const UpdateJob& job) {
-    writeFileAtomically(updateJobFile(programDir), updateJobXml(job));
+    pugi::xml_document document;
+    buildUpdateJobDocument(document, job);
+    saveXmlFile(document, updateJobFile(programDir));
 }
 
 }  // namespace velmora

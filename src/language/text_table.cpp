@@ -99,10 +99,10 @@ std::optional<std::string> Load_Language(TextTable& table, const std::filesystem
                                          std::string& languageName) {
     table.Set_Default_Texts();
     std::filesystem::path file = languageDir / (languageName + ".lng");
-    if (!isExistingFile(file)) {
+    if (isMissingFile(file)) {
         languageName = "English";
         file = languageDir / "English.lng";
-        if (!isExistingFile(file))
+        if (isMissingFile(file))
             return std::nullopt;
     }
     try {

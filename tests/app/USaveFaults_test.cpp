@@ -1,8 +1,8 @@
 // Every dialog that writes a project file, with the save failing underneath it: the
 // project folder removed while the dialog is open, a read-only file system, a full
-// file system. After each the user has been told why, naming the file, the dialog is
-// still open, and the folder holds exactly what it held before: the old file intact,
-// no half-written or temporary file left behind.
+// file system, a read-only file. After each the user has been told why, naming the
+// file, the dialog is still open, and the folder holds exactly what it held before:
+// the old file intact, no half-written or temporary file left behind.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -169,7 +169,8 @@ private slots:
             {"TF_Sen_Info", maker<velmora::TF_Sen_Info>(), "Send_Info.xml"},
         };
         for (const auto& [name, makeDialog, fileName] : dialogs) {
-            for (const char* cause : {"folder removed", "read-only file system", "full file system"}) {
+            for (const char* cause :
+                 {"folder removed", "read-only file system", "full file system", "read-only file"}) {
                 QTest::addRow("%s, %s", name, cause)
                     << makeDialog << QString::fromLatin1(fileName) << QString::fromLatin1(cause);
             }
@@ -181,7 +182,7 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, cause);
         ConfigurationFolder folder;
-        if (cause != "folder removed") {
+        if (cause != "folder removed" && cause != "read-only file") {
             if (const QString why = folder.mountTmpfs(); !why.isEmpty())
                 QSKIP(qPrintable(why));
         }
@@ -196,6 +197,10 @@ private slots:
         } else if (cause == "read-only file system") {
             if (const QString why = folder.remountReadOnly(); !why.isEmpty())
                 QSKIP(qPrintable(why));
+        } else if (cause == "read-only file") {
+            // No write bit for anyone: refused even where the super-user's override
+            // would let the rename through.
+            fs::permissions(folder.workspace.ProjectDir / fileName.toStdString(), fs::perms(0444));
         } else {
             folder.fill();
         }
@@ -211,6 +216,9 @@ private slots:
         QVERIFY(folder.contents() == before);
         if (cause == "folder removed")
             QVERIFY2(!fs::exists(folder.workspace.ProjectDir), "the save must not bring the folder back");
+        if (cause == "read-only file")
+            QVERIFY2(errors.front().contains(QStringLiteral("Permission denied")),
+                     qPrintable(errors.front()));
     }
 };
 

@@ -1,15 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "base/file_io.h"
+#include "base/xml_file.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -117,6 +123,145 @@ TEST(AtomicWrite, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileNeverAPart) {
         ::waitpid(child, nullptr, 0);
         const std::string now = readBytes(dir / "bank2.bin");
         EXPECT_TRUE(now == oldContent || now == newContent) << "partial file of " << now.size() << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::writeBytes;
+
+constexpr unsigned kSecondsAllowed = 5;
+
+// Runs `read` in a child process that may live only a few seconds, so that a reader
+// which blocks fails the test instead of hanging it. The outcome is the error's text,
+// "read N bytes", or "did not return".
+template <class Read>
+std::string outcomeOf(Read read) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::alarm(kSecondsAllowed);
+        std::string outcome;
+        try {
+            outcome = "read " + std::to_string(read()) + " bytes";
+        } catch (const FileError& error) {
+            outcome = error.what();
+        }
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string outcome;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        outcome.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? "did not return" : outcome;
+}
+
+void makeFifo(const fs::path& file) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << std::strerror(errno);
+}
+
+void makeSocket(const fs::path& file) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(file.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, file.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ::close(fd);
+}
+
+// Something other than a regular file where a reader expects one.
+struct NonRegularCase {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* reason;
+};
+
+void PrintTo(const NonRegularCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// clang-format off
+const NonRegularCase kNonRegularCases[] = {
+    {"Fifo", makeFifo, "it is not a regular file"},
+    // A writer that never writes: a reader that opened the pipe would wait for data forever.
+    {"FifoWithASilentWriter", [](const fs::path& f) { makeFifo(f); ::open(f.c_str(), O_RDWR | O_CLOEXEC); }, "it is not a regular file"},
+    {"Socket", makeSocket, "it is not a regular file"},
+    {"Folder", [](const fs::path& f) { fs::create_directory(f); }, "it is a folder"},
+    {"LinkToADevice", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "it is not a regular file"},
+    {"LinkToAFifo", [](const fs::path& f) { makeFifo(f.string() + ".fifo"); fs::create_symlink(f.string() + ".fifo", f); }, "it is not a regular file"},
+};
+// clang-format on
+
+class NonRegularFile : public ::testing::TestWithParam<NonRegularCase> {
+protected:
+    void SetUp() override { GetParam().make(file); }
+    TempDir dir;
+    const fs::path file = dir / "ParGen.xml";
+};
+
+TEST_P(NonRegularFile, EveryReaderRefusesItAtOnceNamingTheFile) {
+    const std::string expected = "Cannot read file \"" + file.string() + "\": " + GetParam().reason;
+    EXPECT_EQ(outcomeOf([&] { return readWholeFile(file).size(); }), expected);
+    EXPECT_EQ(outcomeOf([&] {
+                  pugi::xml_document document;
+                  loadXmlFile(document, file);
+                  return std::size_t{0};
+              }),
+              expected);
+}
+
+TEST_P(NonRegularFile, IsNotMissing) {
+    EXPECT_FALSE(isMissingFile(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NonRegularFile, ::testing::ValuesIn(kNonRegularCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only where nothing is do readers apply their defaults.
+TEST(MissingFile, IsNothingAtAllOrALinkToNothing) {
+    TempDir dir;
+    EXPECT_TRUE(isMissingFile(dir / "nothing"));
+    EXPECT_TRUE(isMissingFile(dir / "no folder" / "nothing"));
+    fs::create_symlink(dir / "nothing", dir / "dangling");
+    EXPECT_TRUE(isMissingFile(dir / "dangling"));
+    writeBytes(dir / "empty", "");
+    EXPECT_FALSE(isMissingFile(dir / "empty"));
+}
+
+TEST(ReadWholeFile, ReadsARegularFileAndALinkToOne) {
+    TempDir dir;
+    const std::string bytes = std::string(70000, 'x') + std::string("\0y", 2);
+    writeBytes(dir / "bank2.bin", bytes);
+    fs::create_symlink(dir / "bank2.bin", dir / "link");
+    EXPECT_EQ(readWholeFile(dir / "bank2.bin"), bytes);
+    EXPECT_EQ(readWholeFile(dir / "link"), bytes);
+    EXPECT_THROW(readWholeFile(dir / "bank2.bin", 1000), FileError);
+}
+
+TEST(ReadWholeFile, MissingFileGivesTheSystemsReason) {
+    TempDir dir;
+    try {
+        readWholeFile(dir / "Missing.lng");
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read file \"" + (dir / "Missing.lng").string() + "\": No such file or directory");
     }
 }
 

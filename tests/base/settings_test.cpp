@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "app/startup.h"
 #include "base/file_io.h"
@@ -157,6 +160,53 @@ TEST(SettingsFile, BrokenFileGivesDefaultsAndNamesTheProblem) {
         EXPECT_NE(problem->find("Velmora.xml"), std::string::npos) << *problem;
         EXPECT_EQ(valuesOf(workspace), kDefaults);
     }
+}
+
+// A named pipe is not a missing file, and a NUL byte after a complete document makes
+// the file not well-formed: both are told like any broken settings file.
+TEST(SettingsFile, NamedPipeOrNulByteIsToldLikeABrokenFile) {
+    const auto makePipe = [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0644); };
+    const auto writeNul = [](const std::filesystem::path& file) {
+        writeBytes(file, std::string("<Conf_Settings><lastlang><language>Italiano</language></lastlang>"
+                                     "</Conf_Settings>\0<<junk",
+                                     89));
+    };
+    using Make = std::function<void(const std::filesystem::path&)>;
+    for (const Make& make : std::vector<Make>{makePipe, writeNul}) {
+        TempDir dir;
+        make(dir / "Velmora.xml");
+        Workspace workspace;
+        workspace.ProgramDir = dir.path();
+        const auto problem = loadSettingsFile(workspace);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find((dir / "Velmora.xml").string()), std::string::npos) << *problem;
+        EXPECT_EQ(valuesOf(workspace), kDefaults);
+    }
+}
+
+// A hand-edited name with a character reference to a control character reads as it is,
+// but is not written back as the reference XML 1.0 forbids: the save is refused and
+// says why, and the file stays as it was.
+TEST(SettingsFile, NameWithAControlCharacterIsNotWrittenBack) {
+    TempDir dir;
+    const std::string stored =
+        "<Conf_Settings><lastproj><projectname>A&#x1;B</projectname></lastproj></Conf_Settings>";
+    writeBytes(dir / "Velmora.xml", stored);
+    Workspace workspace;
+    workspace.ProgramDir = dir.path();
+    ASSERT_EQ(loadSettingsFile(workspace), std::nullopt);
+    EXPECT_EQ(workspace.ProjectName,
+              "A\x01"
+              "B");
+    try {
+        Save_Setting(workspace);
+        FAIL() << "written: " << readBytes(dir / "Velmora.xml");
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot save file \"" + (dir / "Velmora.xml").string() +
+                                                 "\": the text of <projectname> \"A<U+0001>B\" holds the "
+                                                 "character U+0001, which an XML file cannot hold");
+    }
+    EXPECT_EQ(readBytes(dir / "Velmora.xml"), stored);
 }
 
 TEST(SettingsFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {

@@ -331,10 +331,11 @@ private slots:
 
     void aFailedSaveIsToldAndTheDialogStaysOpen() {
         Fixture f(nullptr, kFrames, nullptr);
-        // A folder in the map file's place makes the save fail.
+        f.show();
+        // A folder put in the map file's place while the dialog is open makes the save
+        // fail (put there before, the opening would already refuse it).
         std::filesystem::create_directory(f.workspace.ReceiveInfoFile);
         writeBytes(f.workspace.ReceiveInfoFile / "keep", "x");
-        f.show();
         QTest::mouseClick(f.button("Btn_OK"), Qt::LeftButton);
         QCOMPARE(f.messages.texts(QStringLiteral("error")).size(), 1);
         QVERIFY(f.messages.texts().first().contains(QStringLiteral("Receive_Info.xml")));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,10 +42,13 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-// Runs the built velmora-cli with its standard output and error captured in files.
-CliRun runCli(const std::vector<std::string>& arguments) {
+// Runs the built velmora-cli with its standard output and error captured in files. A
+// command that does not end within a minute is killed (status 124 or 137), so that a
+// reader that blocks fails its test instead of hanging the run.
+CliRun runCli(const std::vector<std::string>& arguments, const std::string& asUser = "") {
     static TempDir capture;
-    std::string command = quoted((fs::path(VELMORA_BIN_DIR) / "velmora-cli").string());
+    std::string command =
+        "timeout -k 5 60 " + asUser + quoted((fs::path(VELMORA_BIN_DIR) / "velmora-cli").string());
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     command += " >" + quoted((capture / "out").string()) + " 2>" + quoted((capture / "err").string());
@@ -94,6 +100,48 @@ TEST(CompileCommand, ErrorGoesToStandardErrorAndWritesNothing) {
         << run.err;
     EXPECT_FALSE(fs::exists(project.bank1()));
     EXPECT_FALSE(fs::exists(project.bank2()));
+}
+
+// A bank that cannot be replaced: found before anything is written, and the converter
+// never gets a new bank1.bin beside an old bank2.bin.
+class CompileIntoAnEarlierPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to make a file immutable or to act as another user";
+        writeDialogProject(project);
+        fs::create_directory(project.workspace.ProjectDir / "bin");
+        writeBytes(project.bank1(), "OLD1");
+        writeBytes(project.bank2(), "OLD2");
+    }
+    void expectTheEarlierPair(const CliRun& run, const std::string& reason) {
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(run.err, "Cannot save file \"" + project.bank2().string() + "\": " + reason + "\n");
+        EXPECT_TRUE(readBytes(project.bank1()) == "OLD1") << "bank1.bin was replaced";
+        EXPECT_TRUE(readBytes(project.bank2()) == "OLD2") << "bank2.bin was replaced";
+    }
+    DeviceProject project;
+};
+
+TEST_F(CompileIntoAnEarlierPair, SecondBankImmutable) {
+    if (std::system(("chattr +i " + quoted(project.bank2().string()) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this file system has no immutable flag";
+    const CliRun run = runCli({"compile", project.workspace.ProjectDir.string()});
+    [[maybe_unused]] const int status =
+        std::system(("chattr -i " + quoted(project.bank2().string())).c_str());
+    expectTheEarlierPair(run, "Operation not permitted");
+}
+
+// bin is sticky and open to all; bank1.bin is the user's, bank2.bin another user's.
+TEST_F(CompileIntoAnEarlierPair, SecondBankOfAnotherUserInAStickyFolder) {
+    if (std::system("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(project.workspace.ProjectDir / "bin", fs::perms::all | fs::perms::sticky_bit);
+    ASSERT_EQ(::chown(project.bank1().c_str(), kNobody, kNobody), 0);
+    const CliRun run = runCli({"compile", project.workspace.ProjectDir.string()},
+                              "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    expectTheEarlierPair(run, "Permission denied");
 }
 
 TEST(CompileCommand, RefusesAMissingFolderAndWrongUsage) {
@@ -151,6 +199,66 @@ TEST(CheckCommand, RefusesWrongUsageAndAMissingFolder) {
         EXPECT_TRUE(contains(run.err, "usage: velmora-cli check PROJECT_DIR")) << run.err;
     }
 }
+
+// Something in a project file's place that is no readable XML file: a named pipe (a
+// reader that opened it would wait for a writer forever) or a file with a NUL byte
+// after a complete document. Every reader refuses it naming the file; it is not absent.
+struct HostileFileCase {
+    const char* fileName;
+    const char* validContent;  // the content before the NUL byte
+};
+
+void PrintTo(const HostileFileCase& c, std::ostream* out) {
+    *out << c.fileName;
+}
+
+// clang-format off
+const HostileFileCase kHostileFiles[] = {
+    {"ParGen.xml", "<Par_Gen><Eth_IP1>10</Eth_IP1></Par_Gen>"},
+    {"Receive_Frame.xml", "<PROFINET_to_Receive_CAN><Receive_Frames/></PROFINET_to_Receive_CAN>"},
+    {"Receive_Info.xml", "<Receive_Frames_Info/>"},
+    {"Send_Frame.xml", "<PROFINET_to_Send_CAN><Send_Frames/></PROFINET_to_Send_CAN>"},
+    {"Send_Info.xml", "<Send_Frames_Info/>"},
+};
+// clang-format on
+
+class HostileProjectFile : public ::testing::TestWithParam<HostileFileCase> {
+protected:
+    void SetUp() override { writeDialogProject(project); }
+    fs::path file() const { return project.workspace.ProjectDir / GetParam().fileName; }
+
+    // check and compile both refuse the configuration, name the file and write no bank.
+    void expectRefused(const std::string& reason) {
+        const CliRun check = runCli({"check", project.workspace.ProjectDir.string()});
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        EXPECT_TRUE(contains(check.out, GetParam().fileName + std::string(": ")) &&
+                    contains(check.out, reason))
+            << check.out;
+
+        const CliRun compile = runCli({"compile", project.workspace.ProjectDir.string()});
+        EXPECT_EQ(compile.status, 1) << compile.out;
+        EXPECT_TRUE(contains(compile.err, file().string()) && contains(compile.err, reason)) << compile.err;
+        EXPECT_FALSE(fs::exists(project.bank1()));
+    }
+
+    DeviceProject project;
+};
+
+TEST_P(HostileProjectFile, NamedPipeIsRefusedWithoutWaiting) {
+    fs::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0);
+    expectRefused("it is not a regular file");
+}
+
+TEST_P(HostileProjectFile, NulByteMakesItNotWellFormed) {
+    project.write(GetParam().fileName, GetParam().validContent + std::string("\0<<junk", 7));
+    expectRefused("is not well-formed XML: NUL character");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileProjectFile, ::testing::ValuesIn(kHostileFiles), [](const auto& info) {
+    std::string name = info.param.fileName;
+    return name.substr(0, name.find('.'));
+});
 
 // The dump of the banks of the project above, as text and as JSON.
 class DumpCommand : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -67,6 +68,16 @@ TEST(CliTexts, UnreadableFileIsAnError) {
     const ProgramRun run = runCli("texts " + shellQuoted((dir / "Missing.lng").string()));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("Missing.lng"), std::string::npos) << run.out;
+}
+
+// A named pipe is no language file: refused at once, not read until a writer comes.
+TEST(CliTexts, NamedPipeIsRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "Italiano.lng").c_str(), 0644), 0);
+    const ProgramRun run = runCli("texts " + shellQuoted((dir / "Italiano.lng").string()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "Cannot read file \"" + (dir / "Italiano.lng").string() + "\": it is not a regular file\n");
 }
 
 }  // namespace

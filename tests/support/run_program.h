@@ -12,9 +12,10 @@ struct ProgramRun {
     std::string out;  // standard output and standard error together
 };
 
-// Runs a shell command line and collects what it prints.
+// Runs a shell command line and collects what it prints. A command that does not end
+// within a minute is killed (status 124 or 137), so that a test cannot hang on it.
 inline ProgramRun runProgram(const std::string& commandLine) {
-    const std::string command = commandLine + " 2>&1";
+    const std::string command = "timeout -k 5 60 " + commandLine + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return {-1, ""};
