@@ -122,7 +122,7 @@ FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, in
 
 void FrameListDialog::createTable(int numberColumnWidth) {
     const int columns = static_cast<int>(dataColumns_.size()) + 1;
-    sga_ = new QTableWidget(kDataRows, columns, this);
+    sga_ = new EditableTable(kDataRows, columns, this);
     sga_->setObjectName(QStringLiteral("sga"));
     sga_->setGeometry(0, kTitlePanelHeight, kClientWidth,
                       kClientHeight - kTitlePanelHeight - kButtonPanelHeight);
@@ -133,8 +133,6 @@ void FrameListDialog::createTable(int numberColumnWidth) {
     sga_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sga_->setSelectionMode(QAbstractItemView::SingleSelection);
     sga_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    sga_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     sga_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     sga_->setWordWrap(false);
     sga_->setColumnWidth(0, numberColumnWidth);
