@@ -240,9 +240,13 @@ FrameRows FrameListDialog::tableRows() const {
     return rows;
 }
 
-void FrameListDialog::showLater(const QString& message) {
-    // Told once the dialog is on screen, so that the box sits over it.
+// Told once the dialog is on screen, so that the box sits over it.
+void FrameListDialog::showErrorLater(const QString& message) {
     QTimer::singleShot(0, this, [this, message] { context_.messages.error(message); });
+}
+
+void FrameListDialog::showNoticeLater(const QString& message) {
+    QTimer::singleShot(0, this, [this, message] { context_.messages.info(message); });
 }
 
 void FrameListDialog::FormShow() {
@@ -254,11 +258,12 @@ void FrameListDialog::FormShow() {
         rows = readFileRows();
     } catch (const std::exception& error) {
         // The table stays empty; OK may then replace the unreadable file.
-        showLater(QString::fromUtf8(error.what()));
+        showErrorLater(QString::fromUtf8(error.what()));
         return;
     }
+    // The rows the table can hold are shown: a notice, not an error.
     if (rows.size() > static_cast<std::size_t>(kDataRows))
-        showLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
+        showNoticeLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
     fillTable(rows);
 }
 

@@ -274,9 +274,11 @@ private slots:
         dialog.show();
         QCoreApplication::processEvents();
         QCOMPARE(cell(&dialog, 500, 1), QStringLiteral("500"));
-        const QStringList errors = project.messages.texts(QStringLiteral("error"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.front().contains(QStringLiteral("700 frames")), qPrintable(errors.front()));
+        // A notice, not an error: the file is read and shown as far as the table goes.
+        QCOMPARE(project.messages.shown.size(), std::size_t{1});
+        const QStringList notes = project.messages.texts(QStringLiteral("info"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.front().contains(QStringLiteral("700 frames")), qPrintable(notes.front()));
     }
 
     void failedSaveIsToldAndTheDialogStaysOpen() {
