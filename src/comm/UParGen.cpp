@@ -92,7 +92,9 @@ void TFParGen::createEtherNetIPGroup() {
     CB_EN_GAT = new QCheckBox(group);
     CB_EN_GAT->setObjectName(QStringLiteral("CB_EN_GAT"));
     CB_EN_GAT->setGeometry(16, 134, 258, 17);
-    connect(CB_EN_GAT, &QCheckBox::clicked, this, [this] { Is_Change = true; });
+    // Every change of the value is an edit, whatever made it: a click, the space key
+    // or an assistive tool's action.
+    connect(CB_EN_GAT, &QCheckBox::toggled, this, &TFParGen::On_Change);
 
     const struct {
         const char* prefix;
