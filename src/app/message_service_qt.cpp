@@ -12,6 +12,8 @@ int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBu
         parent = QApplication::activeWindow();
     QMessageBox box(icon, QStringLiteral("Velmora SW80352"), text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Messages carry names and file paths: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 

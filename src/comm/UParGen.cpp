@@ -248,9 +248,9 @@ void TFParGen::Set_Lang() {
     setLabelText(L_EtherNetIP_NumIn, text(409));
     setLabelText(L_EtherNetIP_NumOut, text(410));
     for (QPushButton* collapse : {Btn_EtherNetIP_Collapse, Btn_CAN_Collapse})
-        collapse->setToolTip(text(443));
+        setHint(collapse, text(443));
     for (QPushButton* expand : {Btn_EtherNetIP_Expande, Btn_CAN_Expande})
-        expand->setToolTip(text(444));
+        setHint(expand, text(444));
     GB_CAN->setTitle(text(532));
     setLabelText(L_CAN_Baud, text(533));
 }
