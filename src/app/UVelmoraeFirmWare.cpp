@@ -14,6 +14,7 @@
 #include "app/configurations.h"
 #include "app/look_qt.h"
 #include "app/settings.h"
+#include "app/start_program_qt.h"
 #include "app/startup.h"
 #include "app/version_check_qt.h"
 #include "can/UCAN_Rec_Frames.h"
@@ -221,7 +222,7 @@ void TFVelmoraeFirmWare::Change_Language() {
 
 void TFVelmoraeFirmWare::Btn_Click() {
     auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button)
+    if (!button || isWaitingForProgram())
         return;
     runGuarded(context_.messages, [&] {
         if (button == Btn_New) {
@@ -291,6 +292,11 @@ void TFVelmoraeFirmWare::Update_Device() {
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();
+    // The check waits for the end of an update the program is waiting for.
+    if (isWaitingForProgram()) {
+        afterProgramWait(this, [this] { Timer_UpdateTimer(); });
+        return;
+    }
     versionCheck_->start(workspace_.SoftwareCode, [this](bool newerVersion) {
         if (newerVersion) {
             showDownloadLink(LL_Update, context_.text(19));
