@@ -18,7 +18,7 @@ namespace {
 // The picture of the dialog, also clickable to open the maker's page.
 class ClickableLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ClickableLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     std::function<void()> onClick;
 
 protected:
@@ -77,11 +77,9 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), contex
     Label12 = makeLabel(this, "Label12", 240, 93);
 
     Label4 = makeLabel(this, "Label4", 297, 131);
-    Label4->setTextFormat(Qt::RichText);
     Label4->setCursor(Qt::PointingHandCursor);
-    setLabelText(
-        Label4,
-        QStringLiteral("<a href=\"home\" style=\"color:blue\">%1</a>").arg(QStringLiteral(VELMORA_WEB_HOST)));
+    setLinkText(Label4, QStringLiteral("home"), QStringLiteral(VELMORA_WEB_HOST),
+                QStringLiteral("color:blue"));
     connect(Label4, &QLabel::linkActivated, this, [this] { Label4Click(); });
 
     LbButton1 = new QPushButton(QStringLiteral("OK"), this);

@@ -36,9 +36,9 @@ void TFNew_Project::Set_Lang() {
     setLabelText(Label1, text(102));
     Btn_OK->setText(text(103));
     Btn_Cancel->setText(text(104));
-    E_New_Proj->setToolTip(text(108));
-    Btn_OK->setToolTip(text(109));
-    Btn_Cancel->setToolTip(text(110));
+    setHint(E_New_Proj, text(108));
+    setHint(Btn_OK, text(109));
+    setHint(Btn_Cancel, text(110));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

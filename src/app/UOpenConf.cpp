@@ -45,9 +45,9 @@ void TFOpenConf::Set_Lang() {
     setLabelText(Label1, text(202));
     Btn_OK->setText(text(203));
     Btn_Cancel->setText(text(204));
-    ListBox1->setToolTip(text(205));
-    Btn_OK->setToolTip(text(206));
-    Btn_Cancel->setToolTip(text(207));
+    setHint(ListBox1, text(205));
+    setHint(Btn_OK, text(206));
+    setHint(Btn_Cancel, text(207));
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {

@@ -40,6 +40,7 @@ class ClickableLabel : public QLabel {
 public:
     ClickableLabel(QWidget* parent, std::function<void()> onClick)
         : QLabel(parent), onClick_(std::move(onClick)) {
+        setTextFormat(Qt::PlainText);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -91,9 +92,8 @@ QWidget* makePage(const char* name) {
 
 }  // namespace
 
-QString downloadLinkMarkup(const QString& text) {
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(fromStd(downloadPageUrl(VELMORA_WEB_HOST)).toHtmlEscaped(), text.toHtmlEscaped());
+void showDownloadLink(QLabel* label, const QString& text) {
+    setLinkText(label, fromStd(downloadPageUrl(VELMORA_WEB_HOST)), text);
 }
 
 TFSoftOptions::TFSoftOptions(AppContext& context, std::function<void()> changeLanguage,
@@ -150,7 +150,6 @@ void TFSoftOptions::createConnectionPage() {
     Btn_Check_Update = makeButton(TS_Con_Options, "Btn_Check_Update", ButtonPicture::Update,
                                   QRect(36, 78, 204, kPanelButtonHeight));
     LL_Check_Update = makeLabel(TS_Con_Options, "LL_Check_Update", 40, 120);
-    LL_Check_Update->setTextFormat(Qt::RichText);
     LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     LL_Check_Update->hide();
     connect(LL_Check_Update, &QLabel::linkActivated, this,
@@ -330,8 +329,10 @@ void TFSoftOptions::Check_Version(std::function<void(bool)> done) {
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
     Check_Version([this](bool newerVersion) {
-        LL_Check_Update->setTextFormat(newerVersion ? Qt::RichText : Qt::PlainText);
-        setLabelText(LL_Check_Update, newerVersion ? downloadLinkMarkup(text(314)) : text(315));
+        if (newerVersion)
+            showDownloadLink(LL_Check_Update, text(314));
+        else
+            setLabelText(LL_Check_Update, text(315));
         LL_Check_Update->show();
         Update_CheckBox();
     });

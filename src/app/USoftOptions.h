@@ -91,7 +91,7 @@ private:
     QPushButton* Btn_Cancel = nullptr;
 };
 
-// The link to the maker's download page, as the two update labels show it.
-QString downloadLinkMarkup(const QString& text);
+// Makes an update label the link to the maker's download page, showing `text`.
+void showDownloadLink(QLabel* label, const QString& text);
 
 }  // namespace velmora

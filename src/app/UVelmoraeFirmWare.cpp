@@ -23,6 +23,7 @@
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
 #include "ui/look_qt.h"
+#include "ui/start_program_qt.h"
 
 namespace velmora {
 namespace {
@@ -68,7 +69,6 @@ void TFVelmoraeFirmWare::createControls() {
 
     LL_Update = makeLabel(this, "LL_Update", 208, 19);
     LL_Update->setFixedSize(294, 17);
-    LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this,
@@ -95,10 +95,8 @@ void TFVelmoraeFirmWare::createControls() {
 
     L_Zandrik = makeGreyBoldLabel(this, "L_Zandrik", 565, 304);
     L_Zandrik->setCursor(Qt::PointingHandCursor);
-    L_Zandrik->setTextFormat(Qt::RichText);
-    setLabelText(L_Zandrik,
-                 QStringLiteral("<a href=\"home\" style=\"color:#808080; text-decoration:none\">%1</a>")
-                     .arg(QStringLiteral(VELMORA_WEB_HOST)));
+    setLinkText(L_Zandrik, QStringLiteral("home"), QStringLiteral(VELMORA_WEB_HOST),
+                QStringLiteral("color:#808080; text-decoration:none"));
     connect(L_Zandrik, &QLabel::linkActivated, this, [this] { openHomePage(); });
 
     Shape1 = new QFrame(this);
@@ -179,25 +177,25 @@ void TFVelmoraeFirmWare::Set_Lang() {
     setLabelText(L_Step_4, context_.text(4));
     setLabelText(L_Step_5, context_.text(5));
     updateConfigurationLabels();
-    Btn_Info->setToolTip(context_.text(12));
-    Btn_Opz->setToolTip(context_.text(13));
-    Btn_Close->setToolTip(context_.text(14));
+    setHint(Btn_Info, context_.text(12));
+    setHint(Btn_Opz, context_.text(13));
+    setHint(Btn_Close, context_.text(14));
     Btn_New->setText(context_.text(15));
-    Btn_New->setToolTip(context_.text(30));
+    setHint(Btn_New, context_.text(30));
     Btn_Open->setText(context_.text(16));
-    Btn_Open->setToolTip(context_.text(31));
+    setHint(Btn_Open, context_.text(31));
     Btn_CreateBin->setText(context_.text(17));
-    Btn_CreateBin->setToolTip(context_.text(33));
+    setHint(Btn_CreateBin, context_.text(33));
     Btn_Prm_Gen->setText(context_.text(20));
-    Btn_Prm_Gen->setToolTip(context_.text(32));
+    setHint(Btn_Prm_Gen, context_.text(32));
     Btn_CAN_Rec_Frame->setText(context_.text(48));
-    Btn_CAN_Rec_Frame->setToolTip(context_.text(52));
+    setHint(Btn_CAN_Rec_Frame, context_.text(52));
     Btn_CAN_Rec_Info->setText(context_.text(49));
-    Btn_CAN_Rec_Info->setToolTip(context_.text(53));
+    setHint(Btn_CAN_Rec_Info, context_.text(53));
     Btn_CAN_Send_Frame->setText(context_.text(50));
-    Btn_CAN_Send_Frame->setToolTip(context_.text(54));
+    setHint(Btn_CAN_Send_Frame, context_.text(54));
     Btn_CAN_Send_Info->setText(context_.text(51));
-    Btn_CAN_Send_Info->setToolTip(context_.text(55));
+    setHint(Btn_CAN_Send_Info, context_.text(55));
 }
 
 void TFVelmoraeFirmWare::Change_Language() {
@@ -224,7 +222,7 @@ void TFVelmoraeFirmWare::Change_Language() {
 
 void TFVelmoraeFirmWare::Btn_Click() {
     auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button)
+    if (!button || isWaitingForProgram())
         return;
     runGuarded(context_.messages, [&] {
         if (button == Btn_New) {
@@ -294,9 +292,14 @@ void TFVelmoraeFirmWare::Update_Device() {
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     timerUpdate_->stop();
+    // The check waits for the end of an update the program is waiting for.
+    if (isWaitingForProgram()) {
+        afterProgramWait(this, [this] { Timer_UpdateTimer(); });
+        return;
+    }
     versionCheck_->start(workspace_.SoftwareCode, [this](bool newerVersion) {
         if (newerVersion) {
-            LL_Update->setText(downloadLinkMarkup(context_.text(19)));
+            showDownloadLink(LL_Update, context_.text(19));
             LL_Update->show();
         } else {
             LL_Update->hide();

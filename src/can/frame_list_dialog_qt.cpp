@@ -122,7 +122,7 @@ FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, in
 
 void FrameListDialog::createTable(int numberColumnWidth) {
     const int columns = static_cast<int>(dataColumns_.size()) + 1;
-    sga_ = new QTableWidget(kDataRows, columns, this);
+    sga_ = new EditableTable(kDataRows, columns, this);
     sga_->setObjectName(QStringLiteral("sga"));
     sga_->setGeometry(0, kTitlePanelHeight, kClientWidth,
                       kClientHeight - kTitlePanelHeight - kButtonPanelHeight);
@@ -133,8 +133,6 @@ void FrameListDialog::createTable(int numberColumnWidth) {
     sga_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sga_->setSelectionMode(QAbstractItemView::SingleSelection);
     sga_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    sga_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     sga_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     sga_->setWordWrap(false);
     sga_->setColumnWidth(0, numberColumnWidth);
@@ -242,9 +240,13 @@ FrameRows FrameListDialog::tableRows() const {
     return rows;
 }
 
-void FrameListDialog::showLater(const QString& message) {
-    // Told once the dialog is on screen, so that the box sits over it.
+// Told once the dialog is on screen, so that the box sits over it.
+void FrameListDialog::showErrorLater(const QString& message) {
     QTimer::singleShot(0, this, [this, message] { context_.messages.error(message); });
+}
+
+void FrameListDialog::showNoticeLater(const QString& message) {
+    QTimer::singleShot(0, this, [this, message] { context_.messages.info(message); });
 }
 
 void FrameListDialog::FormShow() {
@@ -256,11 +258,12 @@ void FrameListDialog::FormShow() {
         rows = readFileRows();
     } catch (const std::exception& error) {
         // The table stays empty; OK may then replace the unreadable file.
-        showLater(QString::fromUtf8(error.what()));
+        showErrorLater(QString::fromUtf8(error.what()));
         return;
     }
+    // The rows the table can hold are shown: a notice, not an error.
     if (rows.size() > static_cast<std::size_t>(kDataRows))
-        showLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
+        showNoticeLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
     fillTable(rows);
 }
 

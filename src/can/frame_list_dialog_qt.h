@@ -63,7 +63,10 @@ private:
     void clearTable();
     void fillTable(const FrameRows& rows);
     FrameRows tableRows() const;
-    void showLater(const QString& text);
+    // Shows a message once the dialog is on screen: an error, or a notice with the
+    // information icon.
+    void showErrorLater(const QString& text);
+    void showNoticeLater(const QString& text);
 
     void Btn_InsRowClick();
     void Btn_DelRowClick();

@@ -1,10 +1,12 @@
 #include "can/row_operations_qt.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -58,6 +60,36 @@ private:
 };
 
 }  // namespace
+
+EditableTable::EditableTable(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+    setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
+    clickOpening_.setSingleShot(true);
+    connect(&clickOpening_, &QTimer::timeout, this, &EditableTable::openClickedCell);
+}
+
+// The view's own delayed opening after a click refuses every key while it waits
+// and opens later over an editor a key may have opened: the delay is kept here
+// instead, where any other opening (a key, a double click, a move) supersedes it.
+bool EditableTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const EditTrigger previous = std::exchange(lastTrigger_, trigger);
+    if (trigger != SelectedClicked) {
+        clickOpening_.stop();
+        return QTableWidget::edit(index, trigger, event);
+    }
+    // The release that ends a double click is no click of its own.
+    if (previous == DoubleClicked || !(editTriggers() & SelectedClicked) || !index.isValid())
+        return false;
+    clickedCell_ = index;
+    clickOpening_.start(QApplication::doubleClickInterval());
+    return true;
+}
+
+void EditableTable::openClickedCell() {
+    // Nothing opens over an editor already open, nor on a cell the user has left.
+    if (state() == EditingState || !clickedCell_.isValid() || clickedCell_ != currentIndex())
+        return;
+    QTableWidget::edit(clickedCell_, AllEditTriggers, nullptr);
+}
 
 TableWidgetGrid::TableWidgetGrid(QTableWidget* table, std::set<int> checkBoxColumns)
     : table_(table), checkBoxColumns_(std::move(checkBoxColumns)) {}

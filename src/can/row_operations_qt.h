@@ -1,12 +1,35 @@
 #pragma once
+#include <QPersistentModelIndex>
+#include <QTableWidget>
+#include <QTimer>
 #include <set>
 
 #include "can/row_operations.h"
 #include "ui/app_context_qt.h"
 
-class QTableWidget;
-
 namespace velmora {
+
+// The view of a frame table. A cell opens for editing on a double click, on F2, on
+// any typed key, and on a click on the cell that is already current; that last one
+// waits for the double-click interval, so that a double click opens the cell once.
+// A key typed while such an opening is pending opens the editor at once with the
+// key in it, and the pending opening is dropped: no keystroke is lost, however fast
+// the user types after the click.
+class EditableTable : public QTableWidget {
+    Q_OBJECT
+public:
+    EditableTable(int rows, int columns, QWidget* parent = nullptr);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void openClickedCell();
+
+    QTimer clickOpening_;
+    QPersistentModelIndex clickedCell_;
+    EditTrigger lastTrigger_ = NoEditTriggers;
+};
 
 // A QTableWidget seen as a frame table: its horizontal header is row 0 and table
 // row r - 1 is grid row r; column 0 is the numbering column. Cells without an item

@@ -92,7 +92,9 @@ void TFParGen::createEtherNetIPGroup() {
     CB_EN_GAT = new QCheckBox(group);
     CB_EN_GAT->setObjectName(QStringLiteral("CB_EN_GAT"));
     CB_EN_GAT->setGeometry(16, 134, 258, 17);
-    connect(CB_EN_GAT, &QCheckBox::clicked, this, [this] { Is_Change = true; });
+    // Every change of the value is an edit, whatever made it: a click, the space key
+    // or an assistive tool's action.
+    connect(CB_EN_GAT, &QCheckBox::toggled, this, &TFParGen::On_Change);
 
     const struct {
         const char* prefix;
@@ -246,9 +248,9 @@ void TFParGen::Set_Lang() {
     setLabelText(L_EtherNetIP_NumIn, text(409));
     setLabelText(L_EtherNetIP_NumOut, text(410));
     for (QPushButton* collapse : {Btn_EtherNetIP_Collapse, Btn_CAN_Collapse})
-        collapse->setToolTip(text(443));
+        setHint(collapse, text(443));
     for (QPushButton* expand : {Btn_EtherNetIP_Expande, Btn_CAN_Expande})
-        expand->setToolTip(text(444));
+        setHint(expand, text(444));
     GB_CAN->setTitle(text(532));
     setLabelText(L_CAN_Baud, text(533));
 }

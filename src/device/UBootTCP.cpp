@@ -202,6 +202,8 @@ void TFBootTCP::showCheckResult(int textNumber, const QColor& colour) {
 }
 
 void TFBootTCP::LbButton1Click() {
+    if (isWaitingForProgram())
+        return;
     Esegui_Ping = false;
     try {
         Esegui_Ping = deviceAnswers(*pinger_, typedAddress(), *clock_);
@@ -216,6 +218,8 @@ void TFBootTCP::LbButton1Click() {
 }
 
 void TFBootTCP::LbButton2Click() {
+    if (isWaitingForProgram())
+        return;
     if (!Esegui_Ping) {
         context_.messages.error(text(kTextNotChecked));
         return;
@@ -233,7 +237,10 @@ void TFBootTCP::Compile_XML_Parameter() {
     writeUpdateJob(workspace.ProgramDir, {typedAddress(), workspace.MasterDir, workspace.ProjectDir, choice});
 }
 
+// While the updater runs nothing may start a second one, nor rewrite the job it reads.
 void TFBootTCP::LbButton4Click() {
+    if (isWaitingForProgram())
+        return;
     runGuarded(context_.messages, [this] {
         // A job that cannot be written is an error, and the updater is not started.
         Compile_XML_Parameter();

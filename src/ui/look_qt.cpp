@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace velmora {
 namespace {
@@ -160,6 +161,7 @@ void centreOnScreen(QWidget* window) {
 QLabel* makeLabel(QWidget* parent, const char* name, int left, int top) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
     label->move(left, top);
     return label;
 }
@@ -183,8 +185,31 @@ QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top) 
 }
 
 void setLabelText(QLabel* label, const QString& text) {
+    label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->adjustSize();
+}
+
+QString linkMarkup(const QString& href, const QString& text, const QString& style) {
+    const QString styleAttribute =
+        style.isEmpty() ? QString() : QStringLiteral(" style=\"%1\"").arg(style.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\"%2>%3</a>")
+        .arg(href.toHtmlEscaped(), styleAttribute, text.toHtmlEscaped());
+}
+
+void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style) {
+    label->setTextFormat(Qt::RichText);
+    label->setText(linkMarkup(href, text, style));
+    label->adjustSize();
+}
+
+void setHint(QWidget* control, const QString& text) {
+    if (!Qt::mightBeRichText(text)) {
+        control->setToolTip(text);
+        return;
+    }
+    // Kept on one line with its blanks, as a plain hint is shown.
+    control->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped()));
 }
 
 QIcon buttonIcon(ButtonPicture picture) {

@@ -28,15 +28,27 @@ void applyWindowLook(QWidget* window);
 // Puts a window in the middle of the screen it is on.
 void centreOnScreen(QWidget* window);
 
-// A label with a fixed object name at a position, sized to its text.
+// A label with a fixed object name at a position, sized to its text. Labels show
+// their text as plain text: names and language texts are never taken as markup.
 QLabel* makeLabel(QWidget* parent, const char* name, int left, int top);
 // The grey title label of the software code (Verdana 32 px) and the grey bold
 // description under it.
 QLabel* makeSoftwareCodeLabel(QWidget* parent, int left, int top);
 QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top);
 
-// Sets a label's text and fits its size (the labels are auto-sized).
+// Sets a label's text, shown as plain text, and fits its size (the labels are
+// auto-sized).
 void setLabelText(QLabel* label, const QString& text);
+
+// The markup of a link label: one anchor to `href` showing `text`, both escaped, so
+// that nothing but the anchor is markup. `style` is the anchor's CSS, if any.
+QString linkMarkup(const QString& href, const QString& text, const QString& style = {});
+// Makes a label a link label showing linkMarkup(href, text, style), and fits its size.
+void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style = {});
+
+// Sets a control's hint (tool tip). A hint that looks like markup would be shown as
+// rich text; it is escaped instead, so that it shows as it is.
+void setHint(QWidget* control, const QString& text);
 
 // Pictures of the program's buttons, drawn so that no image files are needed.
 enum class ButtonPicture {

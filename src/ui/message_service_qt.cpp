@@ -15,6 +15,8 @@ int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBu
     QMessageBox box(icon, QStringLiteral("Velmora ") + QString::fromLatin1(kSoftwareCode), text, buttons,
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Messages carry names and file paths: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 

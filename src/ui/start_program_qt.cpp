@@ -1,10 +1,15 @@
 #include "ui/start_program_qt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -14,6 +19,14 @@ namespace velmora {
 namespace {
 
 constexpr int kPollMs = 10;
+
+struct PutOffAction {
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+
+bool waiting = false;
+std::vector<PutOffAction> putOff;
 
 // Swallows the user's input to every window of the program while it is installed.
 class InputBlocker : public QObject {
@@ -50,6 +63,45 @@ private:
     }
 };
 
+// The state of the program while it waits: the flag the handlers check, every window
+// disabled (an assistive tool's "press" calls the control directly, past any input
+// filter, and only a disabled control refuses it) and the input filtered. All is
+// restored when the wait ends, and the work put off meanwhile is then posted.
+class WaitState {
+public:
+    WaitState() : focus_(QApplication::focusWidget()) {
+        waiting = true;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isEnabled()) {
+                window->setEnabled(false);
+                disabled_.emplace_back(window);
+            }
+        }
+    }
+
+    ~WaitState() {
+        for (const QPointer<QWidget>& window : disabled_) {
+            if (window)
+                window->setEnabled(true);
+        }
+        if (focus_ && focus_->isVisible() && focus_->isEnabled())
+            focus_->setFocus(Qt::OtherFocusReason);
+        waiting = false;
+        for (PutOffAction& work : std::exchange(putOff, {})) {
+            if (work.context)
+                QTimer::singleShot(0, work.context.data(), std::move(work.action));
+        }
+    }
+
+    WaitState(const WaitState&) = delete;
+    WaitState& operator=(const WaitState&) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> disabled_;
+    QPointer<QWidget> focus_;
+    InputBlocker blocker_;
+};
+
 void setShowMode(QProcess& process, bool hidden) {
 #ifdef Q_OS_WIN
     process.setCreateProcessArgumentsModifier([hidden](QProcess::CreateProcessArguments* arguments) {
@@ -74,8 +126,22 @@ void setCommandLine(QProcess& process, const QString& program, const QString& pa
 
 }  // namespace
 
+bool isWaitingForProgram() {
+    return waiting;
+}
+
+void afterProgramWait(QObject* context, std::function<void()> action) {
+    if (!waiting) {
+        action();
+        return;
+    }
+    putOff.push_back({context, std::move(action)});
+}
+
 StartedProgram Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo,
                              std::chrono::milliseconds waitLimit) {
+    if (waiting)
+        return {StartedProgram::State::NotStarted, QStringLiteral("Another program is still running.")};
     // A program still running when the wait ends must go on: a QProcess object
     // ends its program when destroyed, so that one is left to delete itself later.
     auto process = std::make_unique<QProcess>();
@@ -85,7 +151,7 @@ StartedProgram Start_Program(const QString& NomeSW, const QString& Parameter, bo
     if (!process->waitForStarted())
         return {StartedProgram::State::NotStarted, process->errorString()};
 
-    const InputBlocker blocker;
+    const WaitState state;
     QElapsedTimer elapsed;
     elapsed.start();
     while (!process->waitForFinished(kPollMs)) {

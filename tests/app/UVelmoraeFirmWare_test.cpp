@@ -1,5 +1,8 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +30,21 @@ class MainWindowTest : public QObject {
 
     static QString labelText(QWidget* window, const char* name) {
         return child<QLabel>(window, name)->text();
+    }
+
+    // The text a label shows, as assistive tools read it.
+    static QString shownText(QLabel* label) {
+        return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    }
+
+    // The text a hint shows: a tool tip that looks like markup is shown as rich text.
+    static QString shownHint(const QWidget* control) {
+        const QString hint = control->toolTip();
+        if (!Qt::mightBeRichText(hint))
+            return hint;
+        QTextDocument document;
+        document.setHtml(hint);
+        return document.toPlainText();
     }
 
 private slots:
@@ -114,6 +132,50 @@ private slots:
         QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("Nessuna configurazione"));
         QCOMPARE(child<QPushButton>(&window, "Btn_CreateBin")->text(), QStringLiteral("Aggiorna"));
         QCOMPARE(child<QPushButton>(&window, "Btn_Close")->toolTip(), QStringLiteral("Chiudi"));
+    }
+
+    // A configuration folder and language lines that look like markup are shown as
+    // they are, never as bold or italic text.
+    void namesAndTextsAreShownAsTheyAre() {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "PROJECTS" / "<b>Big");
+        std::filesystem::create_directories(dir / "LANGUAGE");
+        writeBytes(dir / "Velmora.xml",
+                   "<C><lastproj><projectname>&lt;b&gt;Big</projectname></lastproj>"
+                   "<lastlang><language>Markup</language></lastlang></C>");
+        writeBytes(dir / "LANGUAGE" / "Markup.lng", "STR0 = <i>Begin</i>\nSTR14 = <i>Close</i> & go\n");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("<b>Big"));
+        QCOMPARE(shownText(child<QLabel>(&window, "L_Name_Conf_L2")), QStringLiteral("<b>Big"));
+        QCOMPARE(shownText(child<QLabel>(&window, "L_Begin")), QStringLiteral("<i>Begin</i>"));
+        QCOMPARE(shownHint(child<QPushButton>(&window, "Btn_Close")), QStringLiteral("<i>Close</i> & go"));
+        QVERIFY(messages.shown.empty());
+    }
+
+    // Every label of every window shows plain text; a link label holds one anchor and
+    // nothing else.
+    void everyLabelIsPlainTextOrOneLink() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        const QRegularExpression oneAnchor(
+            QStringLiteral("^<a href=\"[^\"<>]*\"( style=\"[^\"<>]*\")?>[^<>]*</a>$"));
+        const QList<QLabel*> labels = window.findChildren<QLabel*>();
+        QVERIFY(labels.size() > 50);
+        QStringList links;
+        for (QLabel* label : labels) {
+            const QString name = label->objectName();
+            if (label->textFormat() == Qt::PlainText)
+                continue;
+            QCOMPARE(label->textFormat(), Qt::RichText);
+            QVERIFY2(label->text().isEmpty() || oneAnchor.match(label->text()).hasMatch(), qPrintable(name));
+            links << name;
+        }
+        links.sort();
+        // The update link is shown once a newer version is found (see the version check).
+        QCOMPARE(links, (QStringList{"L_Zandrik", "Label4"}));
     }
 
     void bothInternetFlagsArmTheTimer() {

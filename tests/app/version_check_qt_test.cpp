@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/UVelmoraeFirmWare.h"
+#include "ui/start_program_qt.h"
 #include "app/version_check.h"
 #include "app/version_check_qt.h"
 #include "support/loopback_http_server.h"
@@ -181,6 +182,29 @@ private slots:
         QVERIFY(link->isHidden());
         QCOMPARE(timer->interval(), 7200000);
         QVERIFY(messages.shown.empty());
+    }
+
+    // A tick during the wait for the updater starts no check then: the check comes
+    // once the wait is over.
+    void tickDuringTheUpdaterWaitIsPutOff() {
+        TempDir dir;
+        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
+        writeBytes(dir / "program", "#!/bin/sh\nsleep 0.6\n");
+        std::filesystem::permissions(dir / "program", std::filesystem::perms::owner_all);
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        LoopbackHttpServer server;
+        server.response = LoopbackHttpServer::ok("VER. 1.002");
+        qsizetype requestsInTheWait = -1;
+        QTimer::singleShot(50, [&] { window.Timer_UpdateTimer(); });
+        QTimer::singleShot(450, [&] { requestsInTheWait = server.requests.size(); });
+        velmora::Start_Program(QString::fromStdString((dir / "program").string()), QString(), false,
+                               std::chrono::seconds(10));
+        QCOMPARE(requestsInTheWait, qsizetype{0});
+        QTRY_COMPARE(server.requests.size(), qsizetype{1});
+        QTRY_VERIFY(!window.findChild<QLabel*>(QStringLiteral("LL_Update"))->isHidden());
+        QTRY_VERIFY(window.timerUpdate()->isActive());
+        QCOMPARE(window.timerUpdate()->interval(), 7200000);
     }
 
     void windowKeepsWorkingWhileTheServerIsSilent() {

@@ -61,6 +61,15 @@ void click(QWidget* dialog, const char* button) {
     QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
 }
 
+// Clicks a cell and types at once, as a quick user does: the keys go to whatever has
+// the focus at that moment (the table, or the cell editor a key has just opened).
+void clickThenType(QTableWidget* sga, int row, int column, const QString& keys) {
+    QTest::mouseClick(sga->viewport(), Qt::LeftButton, {},
+                      sga->visualItemRect(sga->item(row, column)).center());
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), keys);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+}
+
 }  // namespace
 
 class ReceiveFramesDialogTest : public QObject {
@@ -265,9 +274,11 @@ private slots:
         dialog.show();
         QCoreApplication::processEvents();
         QCOMPARE(cell(&dialog, 500, 1), QStringLiteral("500"));
-        const QStringList errors = project.messages.texts(QStringLiteral("error"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.front().contains(QStringLiteral("700 frames")), qPrintable(errors.front()));
+        // A notice, not an error: the file is read and shown as far as the table goes.
+        QCOMPARE(project.messages.shown.size(), std::size_t{1});
+        const QStringList notes = project.messages.texts(QStringLiteral("info"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.front().contains(QStringLiteral("700 frames")), qPrintable(notes.front()));
     }
 
     void failedSaveIsToldAndTheDialogStaysOpen() {
@@ -357,6 +368,23 @@ private slots:
         window.Change_Language();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Frame ricevuti"));
         QCOMPARE(table(dialog)->horizontalHeaderItem(1)->text(), QStringLiteral("Identificatore"));
+    }
+
+    // A click on the current cell followed at once by keys: every key reaches the cell
+    // ($181 must not become 181, which would pass the check as another identifier).
+    void keysTypedRightAfterAClickAreAllKept() {
+        Project project;
+        TFCAN_Rec_Frames dialog(project.context);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTableWidget* sga = table(&dialog);
+        QCOMPARE(sga->currentColumn(), 1);
+        clickThenType(sga, 0, 1, QStringLiteral("$181"));
+        QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("$181"));
+        // A cell that only the first click makes current.
+        QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualItemRect(sga->item(0, 5)).center());
+        clickThenType(sga, 0, 5, QStringLiteral("Drive"));
+        QCOMPARE(cell(&dialog, 1, 5), QStringLiteral("Drive"));
     }
 };
 

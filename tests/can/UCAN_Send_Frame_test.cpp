@@ -48,6 +48,15 @@ QStringList dropDownItems(QTableWidget* sga, int column) {
     return items;
 }
 
+// Clicks a cell and types at once, as a quick user does: the keys go to whatever has
+// the focus at that moment (the table, or the cell editor a key has just opened).
+void clickThenType(QTableWidget* sga, int row, int column, const QString& keys) {
+    QTest::mouseClick(sga->viewport(), Qt::LeftButton, {},
+                      sga->visualItemRect(sga->item(row, column)).center());
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), keys);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+}
+
 }  // namespace
 
 class SendFrameDialogTest : public QObject {
@@ -115,6 +124,23 @@ private slots:
         QCOMPARE(project.messages.texts(), QStringList({"Drop the rows below?", "Delete send row 3"}));
         QVERIFY(dialog.isVisible());
         QVERIFY(!std::filesystem::exists(project.workspace.SendFrameFile));
+    }
+
+    // A click on the current cell followed at once by keys: every key reaches the cell
+    // ($181 must not become 181, which would pass the check as another identifier).
+    void keysTypedRightAfterAClickAreAllKept() {
+        Project project;
+        TFCAN_Send_Frame dialog(project.context);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTableWidget* sga = table(&dialog);
+        QCOMPARE(sga->currentColumn(), 1);
+        clickThenType(sga, 0, 1, QStringLiteral("$181"));
+        QCOMPARE(table(&dialog)->item(0, 1)->text(), QStringLiteral("$181"));
+        // A cell that only the first click makes current.
+        QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualItemRect(sga->item(0, 6)).center());
+        clickThenType(sga, 0, 6, QStringLiteral("Drive"));
+        QCOMPARE(table(&dialog)->item(0, 6)->text(), QStringLiteral("Drive"));
     }
 };
 

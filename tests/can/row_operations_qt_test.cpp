@@ -38,6 +38,13 @@ struct Table {
     velmora::GridCell current() const { return {widget.currentColumn(), widget.currentRow() + 1}; }
 };
 
+// Keys as the keyboard sends them: to whatever has the focus at that moment (the
+// table, or the cell editor a key has just opened), with no pause between them.
+void typeIntoFocus(const QString& keys) {
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), keys);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+}
+
 }  // namespace
 
 class RowOperationsTest : public QObject {
@@ -110,6 +117,44 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(table.cell(1, 1), QStringLiteral("385"));
         QCOMPARE(table.current(), (velmora::GridCell{2, 1}));
+    }
+
+    // However the cell is opened and however fast the user types after it, every key
+    // reaches the cell.
+    void typedKeysAreNeverLost_data() {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("click on the current cell, keys at once") << "click";
+        QTest::newRow("click on the current cell, keys once its editor is open") << "click, editor";
+        QTest::newRow("double click, keys at once") << "double click";
+        QTest::newRow("click on another cell, keys at once") << "other cell";
+        QTest::newRow("keys only") << "";
+    }
+
+    void typedKeysAreNeverLost() {
+        QFETCH(QString, opening);
+        velmora::EditableTable table(3, 4);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                table.setItem(row, column, new QTableWidgetItem);
+        table.resize(400, 200);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowActive(&table));
+        table.setFocus();
+        table.setCurrentCell(opening == QStringLiteral("other cell") ? 1 : 0, 1);
+        const QPoint cell = table.visualItemRect(table.item(0, 1)).center();
+        if (opening.startsWith(QStringLiteral("click")) || opening == QStringLiteral("other cell"))
+            QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
+        if (opening == QStringLiteral("double click"))
+            QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
+        const QModelIndex index = table.model()->index(0, 1);
+        if (opening.endsWith(QStringLiteral("editor")))
+            QTRY_VERIFY(table.indexWidget(index));
+        typeIntoFocus(QStringLiteral("$181"));
+        QCOMPARE(table.item(0, 1)->text(), QStringLiteral("$181"));
+        // No editor opens late over the finished entry.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(!table.indexWidget(index));
+        QCOMPARE(table.item(0, 1)->text(), QStringLiteral("$181"));
     }
 
     void headerDoubleClickFitsTheColumnOnlyWithTheSetting() {

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -402,12 +403,40 @@ private slots:
             child<QComboBox>(&d, "CAN_Baud")->setCurrentIndex(2);
         };
         const std::function<void(TFParGen&)> collapse = [](TFParGen& d) { click(&d, "Btn_CAN_Collapse"); };
+        // Edits that are not clicks: the keyboard and assistive tools change values too.
+        const std::function<void(TFParGen&)> boxBySpace = [](TFParGen& d) {
+            auto* box = child<QCheckBox>(&d, "CB_EN_GAT");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        };
+        const std::function<void(TFParGen&)> boxByAccessibility = [](TFParGen& d) {
+            QAccessibleInterface* box =
+                QAccessible::queryAccessibleInterface(child<QCheckBox>(&d, "CB_EN_GAT"));
+            box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        const std::function<void(TFParGen&)> fieldByAccessibility = [](TFParGen& d) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit(&d, "E_NB_Input"));
+            field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(),
+                                                        QStringLiteral("8"));
+        };
+        const std::function<void(TFParGen&)> rateByKeyboard = [](TFParGen& d) {
+            auto* box = child<QComboBox>(&d, "CAN_Baud");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Up);
+        };
         QTest::newRow("nothing edited") << nothing << true << false << true << false;
         QTest::newRow("only collapsed") << collapse << true << false << true << false;
         QTest::newRow("typed, Yes") << typing << true << true << true << false;
         QTest::newRow("typed, No") << typing << false << true << false << false;
         QTest::newRow("gateway box clicked twice") << boxTwice << false << true << false << false;
         QTest::newRow("rate changed") << rate << true << true << true << false;
+        QTest::newRow("gateway box toggled with the space key")
+            << boxBySpace << false << true << false << false;
+        QTest::newRow("gateway box toggled by an accessibility action")
+            << boxByAccessibility << false << true << false << false;
+        QTest::newRow("size set by an accessibility tool")
+            << fieldByAccessibility << false << true << false << false;
+        QTest::newRow("rate chosen with the keyboard") << rateByKeyboard << false << true << false << false;
         QTest::newRow("typed, Escape, No") << typing << false << true << false << true;
         QTest::newRow("nothing edited, Escape") << nothing << false << false << true << true;
     }

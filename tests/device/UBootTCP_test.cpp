@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,6 +409,59 @@ private slots:
         QVERIFY(job.find("<IP_Address_Dev>192.168.2.205</IP_Address_Dev>") != std::string::npos);
         QVERIFY(job.find((f.workspace.ProjectDir / "bin" / "bank2.bin").string()) != std::string::npos);
         QVERIFY(job.find("Sim80352.sim") == std::string::npos);
+    }
+
+    // While the updater runs, no input path starts a second one: not an assistive
+    // tool's press (which reaches the button through the event loop the wait keeps
+    // running), not a programmatic click, not the handler itself.
+    void nothingStartsASecondUpdaterDuringTheWait_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("accessibility press") << "press";
+        QTest::newRow("click") << "click";
+        QTest::newRow("animated click") << "animateClick";
+        QTest::newRow("the handler") << "handler";
+        QTest::newRow("the check and Next") << "check, next";
+    }
+
+    void nothingStartsASecondUpdaterDuringTheWait() {
+        QFETCH(QString, path);
+        Fixture f;
+        writeUpdater(f, "sleep 1");
+        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        TFBootTCP dialog(f.context);
+        dialog.setPinger(pinger);
+        dialog.setCheckClock(f.clock);
+        bool triedDuringTheWait = false;
+        openDialog(dialog, [&] {
+            QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Next"), Qt::LeftButton);
+            auto* update = child<QPushButton>(&dialog, "Btn_Update");
+            QTimer::singleShot(200, [&] {
+                triedDuringTheWait = true;
+                if (path == QStringLiteral("press")) {
+                    QAccessible::queryAccessibleInterface(update)->actionInterface()->doAction(
+                        QAccessibleActionInterface::pressAction());
+                } else if (path == QStringLiteral("click")) {
+                    update->click();
+                } else if (path == QStringLiteral("animateClick")) {
+                    update->animateClick();
+                } else if (path == QStringLiteral("handler")) {
+                    dialog.LbButton4Click();
+                } else {
+                    dialog.LbButton1Click();
+                    dialog.LbButton2Click();
+                }
+            });
+            QTest::mouseClick(update, Qt::LeftButton);
+            // What an action asked for during the wait would come after it.
+            QTest::qWait(300);
+            QVERIFY(update->isEnabled());
+            QVERIFY(onPageTwo(&dialog));
+        });
+        QVERIFY(triedDuringTheWait);
+        QCOMPARE(readBytes(f.dir / "runs"), std::string("run\ndone\n"));
+        QCOMPARE(pinger.echoes, 2);
+        QVERIFY(f.messages.shown.empty());
     }
 
     void updaterStillRunningAtTheLimitGoesOn() {

@@ -1,13 +1,18 @@
 #include <signal.h>
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <string>
 
 #include "support/temp_dir.h"
 #include "ui/start_program_qt.h"
 
+using velmora::afterProgramWait;
+using velmora::isWaitingForProgram;
 using velmora::Start_Program;
 using velmora::StartedProgram;
 using velmora::testing::readBytes;
@@ -138,6 +143,66 @@ private slots:
         QCOMPARE(clicks, 0);
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // Nothing can start anything while the program waits: the windows are disabled,
+    // so an assistive tool's action or a programmatic click reaches no control; a
+    // second start is refused; work put off meanwhile runs once the wait is over. The
+    // windows then come back as they were, focus included.
+    void nothingStartsAnythingWhileWaiting() {
+        TempDir dir;
+        const auto program = writeProgram(dir, "sleep 0.6");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QPushButton(QStringLiteral("press"));
+        auto* box = new QCheckBox(QStringLiteral("box"));
+        auto* disabled = new QPushButton(QStringLiteral("disabled"));
+        disabled->setEnabled(false);
+        for (QWidget* control : std::initializer_list<QWidget*>{button, box, disabled})
+            layout->addWidget(control);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+        bool seenWaiting = false;
+        bool seenEnabled = true;
+        StartedProgram nested{StartedProgram::State::Ended, {}};
+        int putOffRuns = 0;
+        int putOffRunsInTheWait = -1;
+        QTimer::singleShot(100, [&] {
+            seenWaiting = isWaitingForProgram();
+            seenEnabled = button->isEnabled();
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(
+                QAccessibleActionInterface::toggleAction());
+            button->click();
+            button->animateClick();
+            box->click();
+            nested = Start_Program(nativeName(program), QString(), false, 5s);
+            afterProgramWait(&window, [&] { ++putOffRuns; });
+            putOffRunsInTheWait = putOffRuns;
+        });
+        QCOMPARE(Start_Program(nativeName(program), QString(), false, 10s).state,
+                 StartedProgram::State::Ended);
+        QVERIFY(seenWaiting);
+        QVERIFY(!seenEnabled);
+        QCOMPARE(nested.state, StartedProgram::State::NotStarted);
+        QCOMPARE(putOffRunsInTheWait, 0);
+        QVERIFY(!isWaitingForProgram());
+
+        QTest::qWait(200);
+        QCOMPARE(clicks, 0);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(putOffRuns, 1);
+        QVERIFY(button->isEnabled() && box->isEnabled());
+        QVERIFY(!disabled->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), button);
+        // Outside a wait, nothing is put off.
+        afterProgramWait(&window, [&] { ++putOffRuns; });
+        QCOMPARE(putOffRuns, 2);
     }
 };
 
