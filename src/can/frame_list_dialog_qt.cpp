@@ -252,13 +252,18 @@ void FrameListDialog::FormShow() {
     sga_->setCurrentCell(0, 1);
     sga_->scrollToTop();
     FrameRows rows;
+    std::vector<FileProblem> problems;
     try {
-        rows = readFileRows();
+        rows = readFileRows(problems);
     } catch (const std::exception& error) {
         // The table stays empty; OK may then replace the unreadable file.
         showLater(QString::fromUtf8(error.what()));
         return;
     }
+    // What the compilation would refuse is said when the list opens, not only when
+    // the device is updated; the table shows the texts as stored.
+    if (!problems.empty())
+        showLater(QString::fromStdString(problemsMessage(problems)));
     if (rows.size() > static_cast<std::size_t>(kDataRows))
         showLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
     fillTable(rows);
