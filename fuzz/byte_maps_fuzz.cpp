@@ -1,9 +1,10 @@
 // The byte-map dialogs' three files and a typed position, all of any bytes: the first
 // input byte chooses the receive or the send map, the rest is split at zero bytes into
 // ParGen.xml, the frame list, the byte map and the typed text. The reading keeps every
-// byte a frame does not have unmapped, the double-use check names real double uses,
-// a typed position is refused or lies inside the array, and a saved map reads back
-// unchanged.
+// byte a frame does not have unmapped and tells every stored text it cannot read, OK's
+// confirmation of those texts takes all or none, the double-use check names real
+// double uses, a typed position is refused or lies inside the array, and a saved map
+// reads back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,12 +56,19 @@ bool parse(pugi::xml_document& document, const std::string& text) {
     }
 }
 
-void checkRecords(const std::vector<TRecInfo>& records) {
-    for (const TRecInfo& record : records) {
+void checkRecords(const velmora::ByteMap& map) {
+    if (map.unconfirmed.size() != map.Data_arr.size())
+        std::abort();
+    for (std::size_t i = 0; i < map.Data_arr.size(); ++i) {
+        const TRecInfo& record = map.Data_arr[i];
         if (record.byteCount() > velmora::kFrameBytes)
             std::abort();
         for (int k = record.byteCount(); k < velmora::kFrameBytes; ++k)
-            if (record.PosB[k] != kNotMapped)
+            if (record.PosB[k] != kNotMapped || map.unconfirmed[i][k])
+                std::abort();
+        // A stored text that could not be read is no position, and is told.
+        for (int k = 0; k < record.byteCount(); ++k)
+            if (map.unconfirmed[i][k] && (record.PosB[k] != kNotMapped || map.problems.empty()))
                 std::abort();
     }
 }
@@ -94,6 +102,26 @@ void checkTypedPosition(const velmora::ByteMap& map, const velmora::ByteMapKind&
         std::abort();
 }
 
+// OK's confirmation of the stored texts takes them all or none, and what it takes
+// lies inside the array.
+void checkConfirmation(velmora::ByteMap map, const velmora::ByteMapKind& kind) {
+    const velmora::ByteMap before = map;
+    const auto refusal = velmora::confirmStoredTexts(map, kind, texts());
+    if (refusal) {
+        if (map.Data_arr != before.Data_arr || !before.unconfirmed[refusal->frame][refusal->byteNumber - 1])
+            std::abort();
+        return;
+    }
+    for (std::size_t i = 0; i < map.Data_arr.size(); ++i)
+        for (int k = 0; k < velmora::kFrameBytes; ++k) {
+            if (map.unconfirmed[i][k])
+                std::abort();
+            const std::uint16_t position = map.Data_arr[i].PosB[k];
+            if (before.unconfirmed[i][k] && position != kNotMapped && position >= map.Num_Byte_Max)
+                std::abort();
+        }
+}
+
 void checkSavedMapReadsBack(const velmora::ByteMapKind& kind, const std::vector<TRecInfo>& records) {
     pugi::xml_document saved;
     velmora::buildByteMapDocument(saved, kind, records);
@@ -102,8 +130,8 @@ void checkSavedMapReadsBack(const velmora::ByteMapKind& kind, const std::vector<
     std::vector<TRecInfo> again(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         again[i].Dim = records[i].Dim;
-    velmora::applyMapRows(reread, again);
-    if (again != records)
+    const velmora::StoredByteMap stored = velmora::readByteMapRows(reread, "map", std::move(again));
+    if (stored.records != records || !stored.problems.empty())
         std::abort();
 }
 
@@ -120,15 +148,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     map.Num_Byte_Max = kind.defaultArraySize;
     pugi::xml_document document;
     if (parse(document, parts[0]))
-        map.Num_Byte_Max = velmora::arraySizeFrom(document, kind);
+        map.Num_Byte_Max = velmora::arraySizeFrom(velmora::readParGenTexts(document), kind);
     if (parse(document, parts[1]))
-        velmora::appendFrames(document, kind, map);
+        velmora::appendFrames(document, "frames", kind, map);
     if (map.cobIds.size() != map.Data_arr.size())
         std::abort();
-    if (parse(document, parts[2]))
-        velmora::applyMapRows(document, map.Data_arr);
+    map.unconfirmed.resize(map.Data_arr.size());
+    if (parse(document, parts[2])) {
+        velmora::StoredByteMap stored = velmora::readByteMapRows(document, "map", map.Data_arr);
+        map.Data_arr = std::move(stored.records);
+        map.unconfirmed = std::move(stored.unreadable);
+        map.problems.insert(map.problems.end(), stored.problems.begin(), stored.problems.end());
+    }
 
-    checkRecords(map.Data_arr);
+    checkRecords(map);
+    checkConfirmation(map, kind);
     checkDoubleUses(map);
     checkTypedPosition(map, kind, parts[3]);
     checkSavedMapReadsBack(kind, map.Data_arr);

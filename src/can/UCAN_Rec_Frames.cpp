@@ -17,9 +17,11 @@ std::vector<FrameColumn> receiveColumns() {
 TFCAN_Rec_Frames::TFCAN_Rec_Frames(AppContext& context, QWidget* parent)
     : FrameListDialog(context, "TFCAN_Rec_Frames", kFirstText, 64, receiveColumns(), parent) {}
 
-FrameRows TFCAN_Rec_Frames::readFileRows() const {
+FrameRows TFCAN_Rec_Frames::readFileRows(std::vector<FileProblem>& problems) const {
+    ReceiveFrameList list = readReceiveFrameList(listFile());
+    problems = std::move(list.problems);
     FrameRows rows;
-    for (const ReceiveFrame& frame : loadReceiveFrames(listFile()))
+    for (const ReceiveFrame& frame : list.frames)
         rows.push_back(cellsOf(frame));
     return rows;
 }

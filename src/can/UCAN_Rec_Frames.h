@@ -11,7 +11,7 @@ public:
     explicit TFCAN_Rec_Frames(AppContext& context, QWidget* parent = nullptr);
 
 protected:
-    FrameRows readFileRows() const override;
+    FrameRows readFileRows(std::vector<FileProblem>& problems) const override;
     std::optional<std::string> checkRows(const FrameRows& rows) const override;
     void saveRows(const FrameRows& rows) const override;
     std::filesystem::path listFile() const override { return context_.workspace.ReceiveFrameFile; }

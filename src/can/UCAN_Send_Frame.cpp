@@ -18,9 +18,11 @@ std::vector<FrameColumn> sendColumns() {
 TFCAN_Send_Frame::TFCAN_Send_Frame(AppContext& context, QWidget* parent)
     : FrameListDialog(context, "TFCAN_Send_Frame", kFirstText, 64, sendColumns(), parent) {}
 
-FrameRows TFCAN_Send_Frame::readFileRows() const {
+FrameRows TFCAN_Send_Frame::readFileRows(std::vector<FileProblem>& problems) const {
+    SendFrameList list = readSendFrameList(listFile());
+    problems = std::move(list.problems);
     FrameRows rows;
-    for (const SendFrame& frame : loadSendFrames(listFile()))
+    for (const SendFrame& frame : list.frames)
         rows.push_back(cellsOf(frame));
     return rows;
 }

@@ -176,10 +176,9 @@ void ByteMapDialog::FormShow() {
 }
 
 void ByteMapDialog::reportProblems() {
-    // Files that exist but cannot be read: said once, the dialog goes on with what
-    // it could read.
-    for (const std::string& problem : map_.problems)
-        context_.messages.error(QString::fromStdString(problem));
+    // Files that cannot be read and values the compilation would refuse: said once, in
+    // one box, and the dialog goes on with what it could read.
+    context_.messages.error(QString::fromStdString(problemsMessage(map_.problems)));
 }
 
 void ByteMapDialog::ListBox1Click() {
@@ -190,7 +189,8 @@ void ByteMapDialog::ListBox1Click() {
         const bool inUse = hasFrame && i < shown.byteCount();
         Panel[i]->setEnabled(inUse);
         NotInUse[i]->setVisible(hasFrame && !inUse);
-        Edit[i]->setText(QString::fromStdString(positionText(inUse ? shown.PosB[i] : kNotMapped)));
+        Edit[i]->setText(QString::fromStdString(
+            inUse ? shownPosition(map_, static_cast<std::size_t>(row), i + 1) : positionText(kNotMapped)));
     }
 }
 
@@ -200,16 +200,33 @@ bool ByteMapDialog::EditExit(int byteNumber) {
         return true;
     QLineEdit* edit = Edit[byteNumber - 1];
     const std::optional<std::string> refusal = editPosition(
-        map_.Data_arr[row], byteNumber, edit->text().toStdString(), map_.Num_Byte_Max, kind_, context_.texts);
+        map_, static_cast<std::size_t>(row), byteNumber, edit->text().toStdString(), kind_, context_.texts);
     if (!refusal) {
         edit->setModified(false);
         return true;
     }
+    refuseEdit(byteNumber, *refusal);
+    return false;
+}
+
+void ByteMapDialog::refuseEdit(int byteNumber, const std::string& message) {
+    QLineEdit* edit = Edit[byteNumber - 1];
     checkingEdit_ = true;
-    context_.messages.error(QString::fromStdString(*refusal));
+    context_.messages.error(QString::fromStdString(message));
     checkingEdit_ = false;
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
+}
+
+bool ByteMapDialog::confirmStoredTexts() {
+    const std::optional<PositionRefusal> refusal = velmora::confirmStoredTexts(map_, kind_, context_.texts);
+    if (!refusal) {
+        ListBox1Click();
+        return true;
+    }
+    // The refused text is shown where it is stored, as if the user had just typed it.
+    ListBox1->setCurrentRow(static_cast<int>(refusal->frame));
+    refuseEdit(refusal->byteNumber, refusal->message);
     return false;
 }
 
@@ -247,6 +264,9 @@ void ByteMapDialog::bitbtn1Click() {
             context_.messages.error(QString::fromStdString(*map_.frameListProblem));
             return;
         }
+        // Stored texts that could not be read are saved only as the position rule takes them.
+        if (!confirmStoredTexts())
+            return;
         if (!Controlla_dati())
             return;
         saveByteMap(kind_, map_.Data_arr, files_.info);

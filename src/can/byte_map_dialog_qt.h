@@ -30,6 +30,11 @@ protected:
     // Validates and stores the text of edit `byteNumber` (1 .. 8) for the selected
     // frame; on refusal shows why and puts the focus back. True when stored.
     bool EditExit(int byteNumber);
+    // Shows why the text of edit `byteNumber` was refused and puts the focus back there.
+    void refuseEdit(int byteNumber, const std::string& message);
+    // Takes the stored texts no edit has confirmed; on a refusal shows that frame's
+    // byte with the refusal. True when all were taken.
+    bool confirmStoredTexts();
     // The data check before saving; the send map has none.
     virtual bool Controlla_dati() { return true; }
     // OK: the pending edit, the check, then the file.

@@ -7,21 +7,22 @@
 #include "base/numbers.h"
 #include "base/text_utils.h"
 #include "base/xml_file.h"
+#include "can/frame_lists.h"
 #include "can/project_files.h"
 
 namespace velmora {
 
-const ByteMapKind kReceiveByteMap{.arraySizeElement = "Eth_NumByte_IN",
+const ByteMapKind kReceiveByteMap{.arraySize = &ParGenTexts::bytesIn,
                                   .defaultArraySize = 496,
-                                  .frameListElement = kReceiveFrameList,
+                                  .sendFrames = false,
                                   .infoRoot = kReceiveInfoRoot,
                                   .textBase = 2000,
                                   .checksDoubleUse = true,
                                   .frameFile = &Workspace::ReceiveFrameFile,
                                   .infoFile = &Workspace::ReceiveInfoFile};
-const ByteMapKind kSendByteMap{.arraySizeElement = "Eth_NumByte_OUT",
+const ByteMapKind kSendByteMap{.arraySize = &ParGenTexts::bytesOut,
                                .defaultArraySize = 500,
-                               .frameListElement = kSendFrameList,
+                               .sendFrames = true,
                                .infoRoot = kSendInfoRoot,
                                .textBase = 2200,
                                .checksDoubleUse = false,
@@ -30,7 +31,6 @@ const ByteMapKind kSendByteMap{.arraySizeElement = "Eth_NumByte_OUT",
 
 namespace {
 
-constexpr const char* kCobIdAttribute = "Cob_Id";
 constexpr const char* kDimensionAttribute = "Dimension";
 
 // Texts of the receive map's double-use message, in the order they are joined.
@@ -40,10 +40,15 @@ constexpr int kDoubleUseVisitedByte = 2027;
 constexpr int kDoubleUseOwnerFrame = 2028;
 constexpr int kDoubleUseOwnerByte = 2029;
 
-// Loads `file` when it exists. A file that exists but cannot be read leaves the
-// document empty and its problem in `problem`.
+// A file that exists but cannot be read: its problem, said once for the file.
+FileProblem unreadableFile(const std::filesystem::path& file, const std::exception& error) {
+    return {file, 0, 0, {}, error.what()};
+}
+
+// Loads `file` when it is there. A file that cannot be read leaves the document
+// empty and its problem in `problems`.
 bool loadIfExisting(pugi::xml_document& document, const std::filesystem::path& file,
-                    std::optional<std::string>& problem) {
+                    std::vector<FileProblem>& problems) {
     if (isMissingFile(file))
         return false;
     try {
@@ -51,9 +56,39 @@ bool loadIfExisting(pugi::xml_document& document, const std::filesystem::path& f
         return true;
     } catch (const std::exception& error) {
         document.reset();
-        problem = error.what();
+        problems.push_back(unreadableFile(file, error));
         return false;
     }
+}
+
+void refuseSaving(ByteMap& map, const FileProblem& problem) {
+    if (!map.frameListProblem)
+        map.frameListProblem = problem.message;
+}
+
+template <class Frame>
+void takeFrames(const FrameListFile<Frame>& list, ByteMap& map) {
+    for (const Frame& frame : list.frames) {
+        TRecInfo record;
+        // The dimension is kept in 8 bits, as the frame table of the device holds it.
+        record.Dim = storedDimension(frame.Dimension).value_or(0);
+        map.Data_arr.push_back(record);
+        map.cobIds.push_back(frame.Cob_Id);
+    }
+    // Only what decides the map's rows concerns it; the frame list's window tells the rest.
+    for (const FileProblem& problem : list.problems) {
+        if (problem.row == 0 || problem.attribute == kDimensionAttribute) {
+            map.problems.push_back(problem);
+            refuseSaving(map, problem);
+        }
+    }
+}
+
+const std::optional<std::string>& storedText(const ByteMap& map, std::size_t frame, int byteNumber) {
+    static const std::optional<std::string> kNone;
+    if (frame >= map.unconfirmed.size() || byteNumber < 1 || byteNumber > kFrameBytes)
+        return kNone;
+    return map.unconfirmed[frame][static_cast<std::size_t>(byteNumber - 1)];
 }
 
 bool isNone(std::string_view text) {
@@ -68,66 +103,67 @@ ByteMapFiles byteMapFiles(const ByteMapKind& kind, const Workspace& workspace) {
     return {workspace.ParGenFile, workspace.*kind.frameFile, workspace.*kind.infoFile};
 }
 
-std::int32_t arraySizeFrom(const pugi::xml_document& parGen, const ByteMapKind& kind) {
-    const std::optional<std::string> text = leafText(rootNode(parGen), kind.arraySizeElement);
+std::int32_t arraySizeFrom(const ParGenTexts& parGen, const ByteMapKind& kind) {
+    const std::optional<std::string>& text = parGen.*kind.arraySize;
     return text ? toIntOr(*text, kind.defaultArraySize) : kind.defaultArraySize;
 }
 
-void appendFrames(const pugi::xml_document& frameList, const ByteMapKind& kind, ByteMap& map) {
-    for (pugi::xml_node frame : frameNodes(frameList, kind.frameListElement)) {
-        TRecInfo record;
-        // The dimension is kept in 8 bits, as the frame table of the device holds it.
-        record.Dim = static_cast<std::uint8_t>(toIntOr(attributeText(frame, kDimensionAttribute), 0));
-        map.Data_arr.push_back(record);
-        map.cobIds.push_back(attributeText(frame, kCobIdAttribute));
-    }
+void appendFrames(const pugi::xml_document& frameList, const std::filesystem::path& file,
+                  const ByteMapKind& kind, ByteMap& map) {
+    if (kind.sendFrames)
+        takeFrames(readSendFrameList(frameList, file), map);
+    else
+        takeFrames(readReceiveFrameList(frameList, file), map);
 }
 
-void applyMapRows(const pugi::xml_document& info, std::vector<TRecInfo>& records) {
+StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
+                              std::vector<TRecInfo> records) {
+    StoredByteMap stored;
+    stored.unreadable.resize(records.size());
     const std::vector<pugi::xml_node> rows = mapRowNodes(info);
     const std::size_t count = std::min(rows.size(), records.size());
     for (std::size_t i = 0; i < count; ++i) {
         TRecInfo& record = records[i];
         for (int k = 0; k < record.byteCount(); ++k) {
-            const std::optional<std::int32_t> value = toInt(attributeText(rows[i], byteAttributeName(k)));
+            const char* attribute = byteAttributeName(k);
+            const std::optional<std::int32_t> value =
+                requiredInteger(rows[i], attribute, file, i + 1, k + 1, stored.problems);
             record.PosB[k] = value ? static_cast<std::uint16_t>(*value) : kNotMapped;
+            if (!value)
+                stored.unreadable[i][k] = attributeText(rows[i], attribute);
         }
     }
+    stored.records = std::move(records);
+    return stored;
 }
 
 ByteMap loadByteMap(const ByteMapKind& kind, const ByteMapFiles& files) {
     ByteMap map;
     map.Num_Byte_Max = kind.defaultArraySize;
 
-    pugi::xml_document document;
-    std::optional<std::string> problem;
-    if (loadIfExisting(document, files.parGen, problem))
-        map.Num_Byte_Max = arraySizeFrom(document, kind);
-    if (problem)
-        map.problems.push_back(*problem);
+    try {
+        if (const std::optional<ParGenTexts> parGen = loadParGenTexts(files.parGen))
+            map.Num_Byte_Max = arraySizeFrom(*parGen, kind);
+    } catch (const std::exception& error) {
+        map.problems.push_back(unreadableFile(files.parGen, error));
+    }
 
-    problem.reset();
-    if (loadIfExisting(document, files.frames, problem)) {
-        bool hasList = false;
-        frameNodes(document, kind.frameListElement, &hasList);
-        if (hasList)
-            appendFrames(document, kind, map);
-        else
-            problem =
-                "File \"" + displayName(files.frames) + "\" has no " + kind.frameListElement + " element.";
-    }
-    if (problem) {
-        map.problems.push_back(*problem);
-        map.frameListProblem = problem;
-    }
+    pugi::xml_document document;
+    const std::size_t problemsBefore = map.problems.size();
+    if (loadIfExisting(document, files.frames, map.problems))
+        appendFrames(document, files.frames, kind, map);
+    else if (map.problems.size() > problemsBefore)
+        refuseSaving(map, map.problems.back());
+    map.unconfirmed.resize(map.Data_arr.size());
     if (map.Data_arr.empty())
         return map;
 
-    problem.reset();
-    if (loadIfExisting(document, files.info, problem))
-        applyMapRows(document, map.Data_arr);
-    if (problem)
-        map.problems.push_back(*problem);
+    if (loadIfExisting(document, files.info, map.problems)) {
+        StoredByteMap stored = readByteMapRows(document, files.info, std::move(map.Data_arr));
+        map.Data_arr = std::move(stored.records);
+        map.unconfirmed = std::move(stored.unreadable);
+        map.problems.insert(map.problems.end(), stored.problems.begin(), stored.problems.end());
+    }
     return map;
 }
 
@@ -158,6 +194,44 @@ std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::s
     if (!position)
         return rangeErrorMessage(kind, texts, byteNumber, numByteMax);
     record.PosB[byteNumber - 1] = *position;
+    return std::nullopt;
+}
+
+std::optional<std::string> editPosition(ByteMap& map, std::size_t frame, int byteNumber,
+                                        std::string_view text, const ByteMapKind& kind,
+                                        const TextTable& texts) {
+    if (frame >= map.Data_arr.size())
+        return std::nullopt;
+    std::optional<std::string> refusal =
+        editPosition(map.Data_arr[frame], byteNumber, text, map.Num_Byte_Max, kind, texts);
+    if (!refusal && frame < map.unconfirmed.size() && byteNumber >= 1 && byteNumber <= kFrameBytes)
+        map.unconfirmed[frame][static_cast<std::size_t>(byteNumber - 1)].reset();
+    return refusal;
+}
+
+std::string shownPosition(const ByteMap& map, std::size_t frame, int byteNumber) {
+    if (const std::optional<std::string>& stored = storedText(map, frame, byteNumber))
+        return *stored;
+    if (frame >= map.Data_arr.size() || byteNumber < 1 || byteNumber > kFrameBytes)
+        return positionText(kNotMapped);
+    return positionText(map.Data_arr[frame].PosB[static_cast<std::size_t>(byteNumber - 1)]);
+}
+
+std::optional<PositionRefusal> confirmStoredTexts(ByteMap& map, const ByteMapKind& kind,
+                                                  const TextTable& texts) {
+    std::vector<TRecInfo> confirmed = map.Data_arr;
+    for (std::size_t frame = 0; frame < confirmed.size(); ++frame) {
+        for (int k = 1; k <= confirmed[frame].byteCount(); ++k) {
+            const std::optional<std::string>& stored = storedText(map, frame, k);
+            if (!stored)
+                continue;
+            if (auto refusal = editPosition(confirmed[frame], k, *stored, map.Num_Byte_Max, kind, texts))
+                return PositionRefusal{frame, k, std::move(*refusal)};
+        }
+    }
+    map.Data_arr = std::move(confirmed);
+    for (PositionTexts& frameTexts : map.unconfirmed)
+        frameTexts.fill(std::nullopt);
     return std::nullopt;
 }
 

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_problem.h"
 #include "base/workspace.h"
 #include "can/project_files.h"
+#include "comm/par_gen.h"
 #include "language/text_table.h"
 
 namespace velmora {
@@ -32,9 +34,9 @@ struct TRecInfo {
 
 // What differs between the receive map (input array) and the send map (output array).
 struct ByteMapKind {
-    const char* arraySizeElement;                 // child of the ParGen.xml root holding the array size
+    std::optional<std::string> ParGenTexts::*arraySize;  // the ParGen.xml value holding the array size
     std::int32_t defaultArraySize;                // when ParGen.xml is missing or the size is not a number
-    const char* frameListElement;                 // list element of the frame-list file
+    bool sendFrames;                              // the frames come from the send list
     const char* infoRoot;                         // root element of the byte-map file
     int textBase;                                 // first entry of the window's block of texts
     bool checksDoubleUse;                         // an input byte may be written by one CAN byte only
@@ -56,15 +58,26 @@ struct ByteMapFiles {
 };
 ByteMapFiles byteMapFiles(const ByteMapKind& kind, const Workspace& workspace);
 
+// The stored texts of the eight positions of one frame, kept where the file holds
+// a position that cannot be read.
+using PositionTexts = std::array<std::optional<std::string>, kFrameBytes>;
+
 // Everything the dialog shows, rebuilt at every showing.
 struct ByteMap {
     std::int32_t Num_Byte_Max = 0;
     std::vector<TRecInfo> Data_arr;
     std::vector<std::string> cobIds;  // Cob_Id text of each frame, the list's items
-    // Files that exist but could not be read, one text each (file and reason).
-    std::vector<std::string> problems;
-    // Set when the frame list could not be read: saving would then throw away the
-    // map on disk for a list that only looks empty.
+    // Per frame, the stored text of each position the file holds but the compilation
+    // cannot read (a missing attribute as empty text); its byte is not mapped in
+    // Data_arr. The text is shown as it is and becomes a position only through the
+    // edit's own rule: when the user leaves the edit, or at OK.
+    std::vector<PositionTexts> unconfirmed;
+    // What the window tells when it opens: files that exist but cannot be read, and
+    // what the compilation refuses in the map file, and in the frame list where it
+    // concerns the map (the list element, a frame's Dimension).
+    std::vector<FileProblem> problems;
+    // Set when the frame list, or a frame's number of data bytes, could not be read:
+    // saving would then replace the map on disk for frames that only look empty.
     std::optional<std::string> frameListProblem;
 };
 
@@ -72,17 +85,30 @@ struct ByteMap {
 // defaults too and are listed in `problems`. Never throws for file content.
 ByteMap loadByteMap(const ByteMapKind& kind, const ByteMapFiles& files);
 
-// The array size from a loaded ParGen.xml, or the kind's default.
-std::int32_t arraySizeFrom(const pugi::xml_document& parGen, const ByteMapKind& kind);
+// The array size from what ParGen.xml holds, or the kind's default.
+std::int32_t arraySizeFrom(const ParGenTexts& parGen, const ByteMapKind& kind);
 
-// Frames of a loaded frame-list file: their Cob_Id texts and records with their Dim
-// (a Dimension that is not a number counts as 0) and nothing mapped.
-void appendFrames(const pugi::xml_document& frameList, const ByteMapKind& kind, ByteMap& map);
+// Frames of a loaded frame-list file, read by that file's reader: their Cob_Id texts
+// and records with their Dim and nothing mapped. A frame whose Dimension is not an
+// integer gets Dim 0 (nothing of its row is read); its problem, like that of a missing
+// list element, goes to `problems` and `frameListProblem`.
+void appendFrames(const pugi::xml_document& frameList, const std::filesystem::path& file,
+                  const ByteMapKind& kind, ByteMap& map);
 
-// Applies the rows of a loaded byte-map file to the frames, by position: only the
-// first min(frames, rows) rows, only the first Dim attributes of each row, values
-// kept in 16 bits; a value that is not a number leaves its byte not mapped.
-void applyMapRows(const pugi::xml_document& info, std::vector<TRecInfo>& records);
+// A byte-map file as its one reader takes it, for its window, the check and the
+// compilation alike. Row i belongs to frame i (both in document order), and only
+// the first min(frames, rows) rows are used. For a frame of d data bytes the first d
+// of B1 .. B8 are read with the number conversion and kept in 16 bits; every byte
+// above d is not mapped. A needed attribute that is missing or not an integer is a
+// problem (the compilation refuses it, naming row and byte): its byte stays not
+// mapped and its stored text is kept in `unreadable`.
+struct StoredByteMap {
+    std::vector<TRecInfo> records;          // the frames' records with their positions
+    std::vector<PositionTexts> unreadable;  // one per frame
+    std::vector<FileProblem> problems;      // in reading order: rows, then bytes
+};
+StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
+                              std::vector<TRecInfo> records);
 
 // The value typed for one position: kNotMapped for an empty text or "none" in any
 // case, a number v with 0 <= v < numByteMax, or nothing when refused. Positions never
@@ -98,6 +124,30 @@ std::string rangeErrorMessage(const ByteMapKind& kind, const TextTable& texts, i
 std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::string_view text,
                                         std::int32_t numByteMax, const ByteMapKind& kind,
                                         const TextTable& texts);
+
+// The same for byte `byteNumber` of frame `frame` of the map; a stored text that
+// could not be read is then replaced by what the user confirmed.
+std::optional<std::string> editPosition(ByteMap& map, std::size_t frame, int byteNumber,
+                                        std::string_view text, const ByteMapKind& kind,
+                                        const TextTable& texts);
+
+// What the edit of byte `byteNumber` (1 .. 8) of a frame shows: the stored text that
+// could not be read, else "none" or the position.
+std::string shownPosition(const ByteMap& map, std::size_t frame, int byteNumber);
+
+// A stored text the position rule refuses: where it is and the range message.
+struct PositionRefusal {
+    std::size_t frame = 0;
+    int byteNumber = 0;
+    std::string message;
+};
+
+// OK's turn for the stored texts no edit has confirmed yet: each is taken as if the
+// user had typed it into its edit and left it, frames in list order and bytes 1 .. 8.
+// When the rule accepts them all they become positions; otherwise nothing changes and
+// the first refusal is returned.
+std::optional<PositionRefusal> confirmStoredTexts(ByteMap& map, const ByteMapKind& kind,
+                                                  const TextTable& texts);
 
 // A data byte whose position an earlier byte (in frame order, then byte order)
 // already claimed. Frames count from 0, bytes from 1.

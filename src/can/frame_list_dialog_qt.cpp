@@ -254,13 +254,18 @@ void FrameListDialog::FormShow() {
     sga_->setCurrentCell(0, 1);
     sga_->scrollToTop();
     FrameRows rows;
+    std::vector<FileProblem> problems;
     try {
-        rows = readFileRows();
+        rows = readFileRows(problems);
     } catch (const std::exception& error) {
         // The table stays empty; OK may then replace the unreadable file.
         showErrorLater(QString::fromUtf8(error.what()));
         return;
     }
+    // What the compilation would refuse is said when the list opens, not only when
+    // the device is updated; the table shows the texts as stored.
+    if (!problems.empty())
+        showErrorLater(QString::fromStdString(problemsMessage(problems)));
     // The rows the table can hold are shown: a notice, not an error.
     if (rows.size() > static_cast<std::size_t>(kDataRows))
         showNoticeLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));

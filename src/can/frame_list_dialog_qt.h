@@ -44,9 +44,9 @@ public:
     QTableWidget* sga() const { return sga_; }
 
 protected:
-    // The list's file as table rows (data cells from column 1); FileError when it
-    // cannot be read.
-    virtual FrameRows readFileRows() const = 0;
+    // The list's file as table rows (data cells from column 1), and what its reader
+    // found the compilation would refuse in it; FileError when it cannot be read.
+    virtual FrameRows readFileRows(std::vector<FileProblem>& problems) const = 0;
     // The first failure of the frames of these rows.
     virtual std::optional<std::string> checkRows(const FrameRows& rows) const = 0;
     // Saves the frames of these rows to the list's file.

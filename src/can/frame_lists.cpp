@@ -36,6 +36,8 @@ struct Layout<ReceiveFrame> {
                                                                 {"TimeOut", &ReceiveFrame::TimeOut},
                                                                 {"Mnemonic", &ReceiveFrame::Mnemonic}}};
     static constexpr std::string ReceiveFrame::*time = &ReceiveFrame::TimeOut;
+    // The attributes the device needs as integers, in the order the compilation reads them.
+    static constexpr std::array<const char*, 3> integers{"Cob_Id", "Dimension", "TimeOut"};
     static constexpr int minDimension = 1;
     static constexpr int firstCheckText = 1912;
 };
@@ -51,6 +53,7 @@ struct Layout<SendFrame> {
                                                              {"Timer_Send", &SendFrame::Timer_Send},
                                                              {"Mnemonic", &SendFrame::Mnemonic}}};
     static constexpr std::string SendFrame::*time = &SendFrame::Timer_Send;
+    static constexpr std::array<const char*, 3> integers{"Cob_Id", "Dimension", "Timer_Send"};
     static constexpr int minDimension = 0;
     static constexpr int firstCheckText = 2113;
 };
@@ -131,26 +134,39 @@ Frame frameOfNode(pugi::xml_node node) {
 }
 
 template <class Frame>
-std::vector<Frame> readFrames(const pugi::xml_document& document) {
-    std::vector<Frame> frames;
-    for (pugi::xml_node node : frameNodes(document, Layout<Frame>::list))
-        frames.push_back(frameOfNode<Frame>(node));
-    return frames;
+FrameListFile<Frame> readFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
+    FrameListFile<Frame> list;
+    bool hasList = false;
+    const std::vector<pugi::xml_node> nodes = frameNodes(document, Layout<Frame>::list, &hasList);
+    if (!hasList) {
+        list.problems.push_back(missingListProblem(file, Layout<Frame>::list));
+        return list;
+    }
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        list.frames.push_back(frameOfNode<Frame>(nodes[index]));
+        for (const char* attribute : Layout<Frame>::integers)
+            requiredInteger(nodes[index], attribute, file, index + 1, 0, list.problems);
+    }
+    return list;
 }
 
 template <class Frame>
-std::vector<Frame> loadFrames(const std::filesystem::path& file) {
+FrameListFile<Frame> readFrameListFile(const std::filesystem::path& file) {
     if (isMissingFile(file))
         return {};
     pugi::xml_document document;
     loadXmlFile(document, file);
-    bool hasList = false;
-    frameNodes(document, Layout<Frame>::list, &hasList);
-    if (!hasList) {
-        throw FileError("File \"" + displayName(file) + "\" holds no " + Layout<Frame>::list +
-                        " element under " + "its first node.");
+    return readFrameList<Frame>(document, file);
+}
+
+template <class Frame>
+std::vector<Frame> loadFrames(const std::filesystem::path& file) {
+    FrameListFile<Frame> list = readFrameListFile<Frame>(file);
+    for (const FileProblem& problem : list.problems) {
+        if (problem.row == 0)
+            throw FileError(problem.message);
     }
-    return readFrames<Frame>(document);
+    return std::move(list.frames);
 }
 
 template <class Frame>
@@ -224,15 +240,36 @@ IdentifierFormat identifierFormat(std::string_view typeText) {
     return IdentifierFormat::Unknown;
 }
 
+std::optional<std::uint8_t> storedDimension(std::string_view dimensionText) {
+    const std::optional<std::int32_t> value = toInt(dimensionText);
+    if (!value)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(*value & 0xFF);
+}
+
 bool sentOnDataChange(const SendFrame& frame) {
     return upperCaseAscii(frame.Send_Type) == upperCaseAscii(kSendOnDataChange);
 }
 
+ReceiveFrameList readReceiveFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
+    return readFrameList<ReceiveFrame>(document, file);
+}
+SendFrameList readSendFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
+    return readFrameList<SendFrame>(document, file);
+}
+
+ReceiveFrameList readReceiveFrameList(const std::filesystem::path& file) {
+    return readFrameListFile<ReceiveFrame>(file);
+}
+SendFrameList readSendFrameList(const std::filesystem::path& file) {
+    return readFrameListFile<SendFrame>(file);
+}
+
 std::vector<ReceiveFrame> readReceiveFrames(const pugi::xml_document& document) {
-    return readFrames<ReceiveFrame>(document);
+    return readFrameList<ReceiveFrame>(document, {}).frames;
 }
 std::vector<SendFrame> readSendFrames(const pugi::xml_document& document) {
-    return readFrames<SendFrame>(document);
+    return readFrameList<SendFrame>(document, {}).frames;
 }
 
 std::vector<ReceiveFrame> loadReceiveFrames(const std::filesystem::path& file) {

@@ -2,11 +2,14 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/file_problem.h"
 
 namespace velmora {
 
@@ -48,16 +51,42 @@ IdentifierFormat identifierFormat(std::string_view typeText);
 // Whether a send frame goes out on a change of its data ("ON DATA CHANGE" in upper case).
 bool sentOnDataChange(const SendFrame& frame);
 
-// The frames of a loaded document by the shared reading rules (root = first node, the
-// first list element, every child node one frame, missing attributes empty). All
-// children are returned, also beyond kMaxFrameRows. No list element: no frames.
+// A frame-list file as its one reader takes it, for its window, the byte maps, the
+// check and the compilation alike: the frames by the shared reading rules (root =
+// first node, the first list element, every child node one frame, missing attributes
+// empty; all children, also beyond kMaxFrameRows), and, in reading order, what the
+// compilation refuses: a missing list element, or per row each attribute the device
+// needs (Cob_Id, Dimension and TimeOut or Timer_Send) that is missing or not an
+// integer.
+template <class Frame>
+struct FrameListFile {
+    std::vector<Frame> frames;
+    std::vector<FileProblem> problems;
+};
+using ReceiveFrameList = FrameListFile<ReceiveFrame>;
+using SendFrameList = FrameListFile<SendFrame>;
+
+// Reads a loaded document; `file` names it in the problems.
+ReceiveFrameList readReceiveFrameList(const pugi::xml_document& document, const std::filesystem::path& file);
+SendFrameList readSendFrameList(const pugi::xml_document& document, const std::filesystem::path& file);
+
+// Reads a file. A missing file is an empty list; a file that cannot be read or is not
+// well-formed throws FileError naming it.
+ReceiveFrameList readReceiveFrameList(const std::filesystem::path& file);
+SendFrameList readSendFrameList(const std::filesystem::path& file);
+
+// The frames of a loaded document, without the problems.
 std::vector<ReceiveFrame> readReceiveFrames(const pugi::xml_document& document);
 std::vector<SendFrame> readSendFrames(const pugi::xml_document& document);
 
-// The frames of a file. A missing file is an empty list; a file that cannot be read,
-// is not well-formed or has no list element under its first node throws FileError.
+// The frames of a file, which must have its list element: FileError otherwise, as for
+// a file that cannot be read or is not well-formed. A missing file is an empty list.
 std::vector<ReceiveFrame> loadReceiveFrames(const std::filesystem::path& file);
 std::vector<SendFrame> loadSendFrames(const std::filesystem::path& file);
+
+// A frame's number of data bytes as the device keeps it (its Dimension in 8 bits), or
+// nothing when the Dimension is not an integer.
+std::optional<std::uint8_t> storedDimension(std::string_view dimensionText);
 
 // The document of a frame list: root, list element with one `row` per frame, then
 // the version comment after the root.

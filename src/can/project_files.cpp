@@ -1,5 +1,7 @@
 #include "can/project_files.h"
 
+#include "base/file_io.h"
+#include "base/numbers.h"
 #include "base/xml_file.h"
 
 namespace velmora {
@@ -16,7 +18,7 @@ std::vector<pugi::xml_node> childNodes(pugi::xml_node parent) {
 
 std::vector<pugi::xml_node> frameNodes(const pugi::xml_document& document, const char* listName,
                                        bool* hasList) {
-    const pugi::xml_node list = rootNode(document).child(listName);
+    const pugi::xml_node list = childElement(rootNode(document), listName);
     if (hasList)
         *hasList = static_cast<bool>(list);
     return childNodes(list);
@@ -33,6 +35,28 @@ std::string attributeText(pugi::xml_node node, const char* name) {
 const char* byteAttributeName(int index) {
     static const char* const kNames[8] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
     return (index >= 0 && index < 8) ? kNames[index] : "";
+}
+
+FileProblem missingListProblem(const std::filesystem::path& file, const char* listName) {
+    return {file, 0, 0, {}, "File \"" + displayName(file) + "\" has no \"" + listName + "\" element"};
+}
+
+std::optional<std::int32_t> requiredInteger(pugi::xml_node row, const char* attribute,
+                                            const std::filesystem::path& file, std::size_t rowNumber,
+                                            int byteNumber, std::vector<FileProblem>& problems) {
+    const auto refuse = [&](const std::string& what) {
+        problems.push_back({file, rowNumber, byteNumber, attribute,
+                            "File \"" + displayName(file) + "\", row " + std::to_string(rowNumber) +
+                                ": attribute \"" + attribute + "\" " + what});
+        return std::nullopt;
+    };
+    const pugi::xml_attribute found = row.attribute(attribute);
+    if (!found)
+        return refuse("is missing");
+    const std::optional<std::int32_t> value = toInt(found.value());
+    if (!value)
+        return refuse("is not an integer: \"" + std::string(found.value()) + "\"");
+    return value;
 }
 
 }  // namespace velmora

@@ -1,9 +1,14 @@
 #pragma once
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/file_problem.h"
 
 namespace velmora {
 
@@ -26,9 +31,10 @@ inline constexpr std::uint16_t kNotMapped = 65535;
 
 // Reading rules shared by the frame dialogs, the byte maps and the compiler:
 // the root is the document's first top-level node (its name is not compared); the
-// list is the root's first child element named `listName`; every child node of the
-// list is one frame, in document order, whatever its name. Without a list element
-// the result is empty and `hasList` (when given) is false.
+// list is the root's first child element named `listName` (a processing instruction
+// of that name is no element); every child node of the list is one frame, in document
+// order, whatever its name. Without a list element the result is empty and `hasList`
+// (when given) is false.
 std::vector<pugi::xml_node> frameNodes(const pugi::xml_document& document, const char* listName,
                                        bool* hasList = nullptr);
 
@@ -40,5 +46,16 @@ std::string attributeText(pugi::xml_node node, const char* name);
 
 // The names of the byte-map attributes B1 .. B8 (index 0 .. 7).
 const char* byteAttributeName(int index);
+
+// What the compilation refuses in a project file, in its own words, found by the
+// file's reader so that every window and check can tell it the same way.
+FileProblem missingListProblem(const std::filesystem::path& file, const char* listName);
+
+// The integer an attribute the device needs holds. A missing attribute or a text that
+// is not an integer adds its problem (row from 1; byteNumber 1 .. 8 for a byte-map
+// position, else 0) and gives nothing.
+std::optional<std::int32_t> requiredInteger(pugi::xml_node row, const char* attribute,
+                                            const std::filesystem::path& file, std::size_t rowNumber,
+                                            int byteNumber, std::vector<FileProblem>& problems);
 
 }  // namespace velmora

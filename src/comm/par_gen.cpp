@@ -26,24 +26,29 @@ constexpr int kTextPort = 457;
 constexpr int kTextBytesInRange = 458;
 constexpr int kTextBytesOutRange = 459;
 
-// An element's text: missing or not one run of text keeps `current`; an element
-// with nothing in it reads as empty text.
-void readValue(pugi::xml_node root, const char* name, std::string& current) {
-    const pugi::xml_node element = root.child(name);
-    if (!element)
-        return;
-    if (!element.first_child()) {
-        current.clear();
-        return;
-    }
-    if (auto text = leafText(root, name))
-        current = std::move(*text);
+// The text of the child element `name`: empty when it holds nothing, nothing when
+// it is missing or holds more than one run of text.
+std::optional<std::string> elementText(pugi::xml_node root, const char* name) {
+    const pugi::xml_node element = childElement(root, name);
+    if (element && !element.first_child())
+        return std::string();
+    return leafText(root, name);
 }
 
-void readOctets(pugi::xml_node root, const std::array<const char*, 4>& names,
-                std::array<std::string, 4>& octets) {
+void readOctetTexts(pugi::xml_node root, const std::array<const char*, 4>& names,
+                    std::array<std::optional<std::string>, 4>& octets) {
     for (std::size_t i = 0; i < names.size(); ++i)
-        readValue(root, names[i], octets[i]);
+        octets[i] = elementText(root, names[i]);
+}
+
+void takeText(const std::optional<std::string>& text, std::string& field) {
+    if (text)
+        field = *text;
+}
+
+void takeOctets(const std::array<std::optional<std::string>, 4>& texts, std::array<std::string, 4>& octets) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        takeText(texts[i], octets[i]);
 }
 
 int canBaudIndexOf(const std::optional<std::string>& text) {
@@ -83,26 +88,49 @@ ParGenValues defaultParGenValues() {
     return values;
 }
 
-ParGenValues readParGen(const pugi::xml_document& document) {
-    ParGenValues values = defaultParGenValues();
+ParGenTexts readParGenTexts(const pugi::xml_document& document) {
+    ParGenTexts texts;
     const pugi::xml_node root = rootNode(document);
-    readOctets(root, kIpElements, values.ip);
-    readOctets(root, kMaskElements, values.mask);
-    readOctets(root, kGatewayElements, values.gateway);
-    values.gatewayEnabled = leafText(root, kGatewayEnabledElement) == std::optional<std::string>("1");
-    readValue(root, kPortElement, values.port);
-    readValue(root, kBytesInElement, values.bytesIn);
-    readValue(root, kBytesOutElement, values.bytesOut);
-    values.canBaudIndex = canBaudIndexOf(leafText(root, kCanBaudElement));
+    readOctetTexts(root, kIpElements, texts.ip);
+    readOctetTexts(root, kMaskElements, texts.mask);
+    readOctetTexts(root, kGatewayElements, texts.gateway);
+    texts.gatewayEnabled = elementText(root, kGatewayEnabledElement);
+    texts.port = elementText(root, kPortElement);
+    texts.bytesIn = elementText(root, kBytesInElement);
+    texts.bytesOut = elementText(root, kBytesOutElement);
+    texts.canBaud = elementText(root, kCanBaudElement);
+    return texts;
+}
+
+std::optional<ParGenTexts> loadParGenTexts(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return std::nullopt;
+    pugi::xml_document document;
+    loadXmlFile(document, file);
+    return readParGenTexts(document);
+}
+
+ParGenValues parGenValuesOf(const ParGenTexts& texts) {
+    ParGenValues values = defaultParGenValues();
+    takeOctets(texts.ip, values.ip);
+    takeOctets(texts.mask, values.mask);
+    takeOctets(texts.gateway, values.gateway);
+    values.gatewayEnabled = texts.isGatewayEnabled();
+    takeText(texts.port, values.port);
+    takeText(texts.bytesIn, values.bytesIn);
+    takeText(texts.bytesOut, values.bytesOut);
+    values.canBaudIndex = canBaudIndexOf(texts.canBaud);
     return values;
 }
 
+ParGenValues readParGen(const pugi::xml_document& document) {
+    return parGenValuesOf(readParGenTexts(document));
+}
+
 ParGenValues loadParGenFile(const std::filesystem::path& file) {
-    if (isMissingFile(file))
-        return defaultParGenValues();
-    pugi::xml_document document;
-    loadXmlFile(document, file);
-    return readParGen(document);
+    const std::optional<ParGenTexts> texts = loadParGenTexts(file);
+    return texts ? parGenValuesOf(*texts) : defaultParGenValues();
 }
 
 std::vector<std::string> parGenFailures(const ParGenValues& values, const TextTable& texts) {

@@ -40,15 +40,43 @@ inline constexpr int kDefaultCanBaudIndex = 9;
 // 255.255.255.0, gateway 192.168.0.1 (off), port 44818, 496 and 496 bytes, 1000K.
 ParGenValues defaultParGenValues();
 
-// Reads the values one by one from a loaded document. The root is the document's
-// first node whatever it is; a value whose element is missing, or holds anything
-// but one run of text, keeps its default; an empty element gives empty text. The
-// gateway is on only for the text "1"; a rate that is not a number or lies outside
-// the list selects 1000K.
+// What ParGen.xml holds, each value read by itself: the text of the first child
+// element of the root (the document's first node, whatever it is) with the value's
+// name, empty for an element with nothing in it, and nothing when there is no such
+// element or it holds anything but one run of text. A processing instruction of the
+// same name is no element. The communication dialog, the byte maps and the
+// compilation all read the file through this and apply their own defaults to it, so
+// they always see the same values.
+struct ParGenTexts {
+    std::array<std::optional<std::string>, 4> ip;
+    std::array<std::optional<std::string>, 4> mask;
+    std::array<std::optional<std::string>, 4> gateway;
+    std::optional<std::string> gatewayEnabled;
+    std::optional<std::string> port;
+    std::optional<std::string> bytesIn;
+    std::optional<std::string> bytesOut;
+    std::optional<std::string> canBaud;
+
+    // The gateway is on only for the text "1", as stored.
+    bool isGatewayEnabled() const { return gatewayEnabled == std::optional<std::string>("1"); }
+};
+
+ParGenTexts readParGenTexts(const pugi::xml_document& document);
+
+// Reads `file`: nothing when it does not exist; a file that cannot be read or is not
+// well-formed throws FileError naming it.
+std::optional<ParGenTexts> loadParGenTexts(const std::filesystem::path& file);
+
+// The dialog's fields for what the file holds: a value without text keeps its
+// default, an empty element gives empty text, and a rate that is not a number or
+// lies outside the list selects 1000K.
+ParGenValues parGenValuesOf(const ParGenTexts& texts);
+
+// parGenValuesOf(readParGenTexts(document)).
 ParGenValues readParGen(const pugi::xml_document& document);
 
-// Reads `file`: a missing file gives the defaults; a file that cannot be read or is
-// not well-formed throws FileError naming it.
+// Reads `file` for the dialog: a missing file gives the defaults; a file that cannot
+// be read or is not well-formed throws FileError naming it.
 ParGenValues loadParGenFile(const std::filesystem::path& file);
 
 // Every failing value of the check before saving, in check order.

@@ -23,6 +23,7 @@ constexpr int kTextDeviceNotFound = 1713;
 constexpr int kTextCheckError = 1714;
 constexpr int kTextNotChecked = 1715;
 constexpr int kTextUpdaterNotStarted = 1716;
+constexpr int kTextEchoNotPermitted = 1717;
 
 const QColor kFoundGreen(0, 128, 0);
 const QColor kNotFoundRed(255, 0, 0);
@@ -205,15 +206,23 @@ void TFBootTCP::LbButton1Click() {
     if (isWaitingForProgram())
         return;
     Esegui_Ping = false;
-    try {
-        Esegui_Ping = deviceAnswers(*pinger_, typedAddress(), *clock_);
-        if (Esegui_Ping)
+    switch (checkConnection(*pinger_, typedAddress(), *clock_)) {
+        case CheckOutcome::DeviceFound:
+            Esegui_Ping = true;
             showCheckResult(kTextDeviceFound, kFoundGreen);
-        else
+            break;
+        case CheckOutcome::DeviceNotFound:
             showCheckResult(kTextDeviceNotFound, kNotFoundRed);
-    } catch (const std::exception&) {
-        Esegui_Ping = false;
-        showCheckResult(kTextCheckError, kNotFoundRed);
+            break;
+        case CheckOutcome::AddressError:
+            showCheckResult(kTextCheckError, kNotFoundRed);
+            break;
+        case CheckOutcome::NotPermitted:
+            // Nothing about the device is known; the remedy is too long for the
+            // result label, so it comes in a box.
+            setLabelText(LPing, QString());
+            context_.messages.error(text(kTextEchoNotPermitted));
+            break;
     }
 }
 

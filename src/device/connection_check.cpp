@@ -1,5 +1,7 @@
 #include "device/connection_check.h"
 
+#include <exception>
+
 namespace velmora {
 bool deviceAnswers(Pinger& pinger, const std::string& address, CheckClock& clock) {
     const auto start = clock.now();
@@ -15,6 +17,17 @@ bool deviceAnswers(Pinger& pinger, const std::string& address, CheckClock& clock
             ++answered;
     } while (answered < 2 && clock.now() - start <= kCheckDuration);
     return lastAnswered;
+}
+
+CheckOutcome checkConnection(Pinger& pinger, const std::string& address, CheckClock& clock) {
+    try {
+        return deviceAnswers(pinger, address, clock) ? CheckOutcome::DeviceFound
+                                                     : CheckOutcome::DeviceNotFound;
+    } catch (const EchoNotPermitted&) {
+        return CheckOutcome::NotPermitted;
+    } catch (const std::exception&) {
+        return CheckOutcome::AddressError;
+    }
 }
 
 }  // namespace velmora

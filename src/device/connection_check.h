@@ -24,4 +24,12 @@ inline constexpr std::chrono::milliseconds kCheckPause{10};
 // echo client (an unusable host, no socket) reach the caller.
 bool deviceAnswers(Pinger& pinger, const std::string& address, CheckClock& clock);
 
+// What the update dialog's check found, each told by its own text: a device
+// answered; none did; the address cannot be used (or the echo failed otherwise);
+// the system does not allow this program to send echo requests at all.
+enum class CheckOutcome { DeviceFound, DeviceNotFound, AddressError, NotPermitted };
+
+// deviceAnswers, with the echo client's errors sorted into their outcomes.
+CheckOutcome checkConnection(Pinger& pinger, const std::string& address, CheckClock& clock);
+
 }  // namespace velmora

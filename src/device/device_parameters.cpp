@@ -1,45 +1,36 @@
 #include "device/device_parameters.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "base/file_io.h"
 #include "base/little_endian.h"
 #include "base/numbers.h"
-#include "base/xml_file.h"
 
 namespace velmora {
 namespace {
 
-struct ByteKey {
-    const char* name;
+// The four bytes of an address, mask or gateway: where they go and their defaults.
+struct OctetField {
+    std::array<std::optional<std::string>, 4> ParGenTexts::*texts;
     std::size_t offset;
-    std::int32_t fallback;
+    std::array<std::int32_t, 4> fallbacks;
 };
 
-// The byte keys of ParGen.xml in the order they are read.
-constexpr ByteKey kByteKeys[] = {
-    {"Eth_IP1", 40, 192},  {"Eth_IP2", 41, 168},  {"Eth_IP3", 42, 0},   {"Eth_IP4", 43, 5},
-    {"Eth_SM1", 44, 255},  {"Eth_SM2", 45, 255},  {"Eth_SM3", 46, 255}, {"Eth_SM4", 47, 0},
-    {"Eth_GAT1", 48, 192}, {"Eth_GAT2", 49, 168}, {"Eth_GAT3", 50, 0},  {"Eth_GAT4", 51, 1},
+constexpr OctetField kOctetFields[] = {
+    {&ParGenTexts::ip, parameter_offset::kIpAddress, {192, 168, 0, 5}},
+    {&ParGenTexts::mask, parameter_offset::kSubnetMask, {255, 255, 255, 0}},
+    {&ParGenTexts::gateway, parameter_offset::kGateway, {192, 168, 0, 1}},
 };
 
 constexpr std::int32_t kDefaultInputSize = 500;
 constexpr std::int32_t kDefaultOutputSize = 496;
 constexpr std::int32_t kDefaultBaudIndex = 6;
 
-std::int32_t keyValue(pugi::xml_node root, const char* key, std::int32_t fallback) {
-    const std::optional<std::string> text = leafText(root, key);
+// A value without text, or one that is not an integer, takes the key's default.
+std::int32_t keyValue(const std::optional<std::string>& text, std::int32_t fallback) {
     return text ? toIntOr(*text, fallback) : fallback;
-}
-
-// Only the exact text "1" enables the gateway; otherwise the device gets 255.255.255.255.
-bool gatewayEnabled(pugi::xml_node root) {
-    return leafText(root, "Eth_EN_GAT") == std::optional<std::string>("1");
 }
 
 }  // namespace
@@ -83,26 +74,28 @@ std::uint32_t bitRateOfIndex(std::int32_t index) {
 }
 
 void Read_ParGen(DeviceParameters& parameters, const std::filesystem::path& parGenFile) {
-    if (isMissingFile(parGenFile))
-        return;
-    pugi::xml_document document;
-    loadXmlFile(document, parGenFile);
-    const pugi::xml_node root = rootNode(document);
+    if (const std::optional<ParGenTexts> texts = loadParGenTexts(parGenFile))
+        Read_ParGen(parameters, *texts);
+}
 
-    for (const ByteKey& key : kByteKeys) {
-        parameters.setByte(key.offset,
-                           static_cast<std::uint8_t>(keyValue(root, key.name, key.fallback) & 0xFF));
+void Read_ParGen(DeviceParameters& parameters, const ParGenTexts& texts) {
+    for (const OctetField& field : kOctetFields) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::int32_t value = keyValue((texts.*field.texts)[i], field.fallbacks[i]);
+            parameters.setByte(field.offset + i, static_cast<std::uint8_t>(value & 0xFF));
+        }
     }
-    if (!gatewayEnabled(root)) {
+    // Only the exact text "1" enables the gateway; otherwise the device gets 255.255.255.255.
+    if (!texts.isGatewayEnabled()) {
         for (std::size_t offset = 0; offset < 4; ++offset)
             parameters.setByte(parameter_offset::kGateway + offset, 255);
     }
     parameters.setWord32(parameter_offset::kInputSize,
-                         static_cast<std::uint32_t>(keyValue(root, "Eth_NumByte_IN", kDefaultInputSize)));
+                         static_cast<std::uint32_t>(keyValue(texts.bytesIn, kDefaultInputSize)));
     parameters.setWord32(parameter_offset::kOutputSize,
-                         static_cast<std::uint32_t>(keyValue(root, "Eth_NumByte_OUT", kDefaultOutputSize)));
+                         static_cast<std::uint32_t>(keyValue(texts.bytesOut, kDefaultOutputSize)));
     parameters.setWord32(parameter_offset::kBitRate,
-                         bitRateOfIndex(keyValue(root, "Can_Baud", kDefaultBaudIndex)));
+                         bitRateOfIndex(keyValue(texts.canBaud, kDefaultBaudIndex)));
 }
 
 std::uint32_t parameterImageChecksum(const std::uint8_t* image) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "comm/par_gen.h"
+
 namespace velmora {
 
 // The converter's parameter record, held as the device stores it: 720 bytes, every
@@ -54,6 +56,8 @@ void Set_Default_Parameters(DeviceParameters& parameters);
 // Reads ParGen.xml into the record; a missing file leaves its fields zero, a missing or
 // non-integer key takes that key's default. Throws FileError for a malformed file.
 void Read_ParGen(DeviceParameters& parameters, const std::filesystem::path& parGenFile);
+// The same for what the file's reader found in it.
+void Read_ParGen(DeviceParameters& parameters, const ParGenTexts& texts);
 
 // The bit rate that a `Can_Baud` list index stands for; 250000 for any other number.
 std::uint32_t bitRateOfIndex(std::int32_t index);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace velmora {
 namespace icmp {
@@ -117,19 +118,31 @@ sockaddr_in resolve(const std::string& host) {
     return address;
 }
 
-// A datagram ICMP socket where unprivileged ping is allowed, else a raw one.
-int openIcmpSocket(EchoClient::SocketKind& kind) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+bool isRefusal(int error) {
+    return error == EPERM || error == EACCES;
+}
+
+// A datagram ICMP socket where unprivileged ping is allowed, else a raw one. When the
+// system refuses both, the user has a setting to change, not an address to check.
+int openIcmpSocket(const EchoClient::SocketOpener& openSocket, EchoClient::SocketKind& kind) {
+    int fd = openSocket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
         kind = EchoClient::SocketKind::Datagram;
         return fd;
     }
-    fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int datagramError = errno;
+    fd = openSocket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
         kind = EchoClient::SocketKind::Raw;
         return fd;
     }
-    throw EchoError("No ICMP socket available: " + systemReason(errno));
+    const int rawError = errno;
+    if (isRefusal(datagramError) && isRefusal(rawError)) {
+        throw EchoNotPermitted("The system does not allow this program to send ICMP echo requests: " +
+                               systemReason(datagramError) + " (datagram socket), " + systemReason(rawError) +
+                               " (raw socket)");
+    }
+    throw EchoError("No ICMP socket available: " + systemReason(rawError));
 }
 
 // Raw sockets share one identifier space with every other program of the machine;
@@ -179,12 +192,13 @@ bool mayNameAHost(std::string_view host) {
     return !digitsAndDots || ::inet_aton(std::string(host).c_str(), &address) != 0;
 }
 
-EchoClient::EchoClient(std::chrono::milliseconds receiveTimeout) : receiveTimeout_(receiveTimeout) {}
+EchoClient::EchoClient(std::chrono::milliseconds receiveTimeout, SocketOpener openSocket)
+    : receiveTimeout_(receiveTimeout), openSocket_(std::move(openSocket)) {}
 
 bool EchoClient::echo(std::string_view data, std::uint16_t sequence) {
     const sockaddr_in target = resolve(host_);
     SocketKind kind = SocketKind::None;
-    const Socket socket(openIcmpSocket(kind));
+    const Socket socket(openIcmpSocket(openSocket_, kind));
     lastSocketKind_ = kind;
     const bool raw = kind == SocketKind::Raw;
     const std::uint16_t identifier = raw ? nextRawIdentifier() : 0;

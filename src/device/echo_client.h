@@ -1,7 +1,10 @@
 #pragma once
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -18,6 +21,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The system does not let this program send ICMP echo requests: neither a datagram
+// ICMP socket (unprivileged ping, for the groups in net.ipv4.ping_group_range) nor a
+// raw one (the capability CAP_NET_RAW) may be opened. No fault of the address.
+class EchoNotPermitted : public EchoError {
+public:
+    using EchoError::EchoError;
+};
+
 // What the update dialog needs of an ICMP echo client; tests give the dialog a
 // double of it.
 class Pinger {
@@ -29,7 +40,8 @@ public:
     // Sends one echo request carrying `data` with the sequence number `sequence` and
     // waits for its reply at most the receive time-out. True when the reply came.
     // Throws EchoError for a host that cannot be resolved, a request that cannot be
-    // sent, or when no ICMP socket is available.
+    // sent, or when no ICMP socket is available; EchoNotPermitted when the system
+    // does not allow this program one.
     virtual bool echo(std::string_view data, std::uint16_t sequence) = 0;
 };
 
@@ -45,7 +57,12 @@ public:
 
     enum class SocketKind { None, Datagram, Raw };
 
-    explicit EchoClient(std::chrono::milliseconds receiveTimeout = kReceiveTimeout);
+    // Opens a socket as ::socket does: a descriptor, or -1 with errno set. Tests hand
+    // in systems that refuse.
+    using SocketOpener = std::function<int(int domain, int type, int protocol)>;
+
+    explicit EchoClient(std::chrono::milliseconds receiveTimeout = kReceiveTimeout,
+                        SocketOpener openSocket = ::socket);
 
     void setHost(const std::string& host) override { host_ = host; }
     const std::string& host() const { return host_; }
@@ -57,6 +74,7 @@ public:
 private:
     std::string host_;
     std::chrono::milliseconds receiveTimeout_;
+    SocketOpener openSocket_;
     SocketKind lastSocketKind_ = SocketKind::None;
 };
 

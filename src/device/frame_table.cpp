@@ -11,6 +11,7 @@
 #include "base/little_endian.h"
 #include "base/numbers.h"
 #include "base/xml_file.h"
+#include "can/byte_maps.h"
 #include "can/frame_lists.h"
 #include "can/project_files.h"
 #include "device/compiler.h"
@@ -20,111 +21,82 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One loaded frame list: the document must stay alive as long as its nodes are used.
-struct FrameList {
-    fs::path file;
-    bool present = false;  // the file is not missing; its byte map is read only then
-    pugi::xml_document document;
-    std::vector<pugi::xml_node> frames;
-};
-
-// Reads the frame nodes of a frame file; a missing file is an empty list.
-void loadFrameList(FrameList& list, const fs::path& file, const char* listName) {
-    list.file = file;
-    list.present = !isMissingFile(file);
-    if (!list.present)
+// The compilation stops at the first thing a file's reader refuses in it.
+void refuseFirst(const std::vector<FileProblem>& problems) {
+    if (problems.empty())
         return;
-    loadXmlFile(list.document, file);
-    bool hasList = false;
-    list.frames = frameNodes(list.document, listName, &hasList);
-    if (!hasList) {
-        throw CompileError("File \"" + displayName(file) + "\" has no \"" + listName + "\" element", file);
+    const FileProblem& problem = problems.front();
+    throw CompileError(problem.message, problem.file, problem.row, problem.byteNumber);
+}
+
+// A frame file without its list element is refused before anything else of it.
+void refuseMissingList(const std::vector<FileProblem>& problems) {
+    for (const FileProblem& problem : problems) {
+        if (problem.row == 0)
+            refuseFirst({problem});
     }
 }
 
-[[noreturn]] void failAttribute(const char* attribute, const fs::path& file, std::size_t row,
-                                const std::string& problem, int byteNumber) {
-    throw CompileError("File \"" + displayName(file) + "\", row " + std::to_string(row) + ": attribute \"" +
-                           attribute + "\" " + problem,
-                       file, row, byteNumber);
-}
-
-// The integer of a required attribute; `row` counts from 1 as the user sees it, and
-// `byteNumber` (1 .. 8) tells a byte-map position.
-std::int32_t requiredInteger(pugi::xml_node node, const char* attribute, const fs::path& file,
-                             std::size_t row, int byteNumber = 0) {
-    const pugi::xml_attribute found = node.attribute(attribute);
-    if (!found)
-        failAttribute(attribute, file, row, "is missing", byteNumber);
-    const std::optional<std::int32_t> value = toInt(found.value());
-    if (!value)
-        failAttribute(attribute, file, row, "is not an integer: \"" + std::string(found.value()) + "\"",
-                      byteNumber);
-    return *value;
+// The reader has refused every value that is not an integer, so these all are.
+std::int32_t integerOf(const std::string& text) {
+    return toInt(text).value_or(0);
 }
 
 // Identifier, format and dimension, common to both directions.
-FrameEntry commonFields(pugi::xml_node row, const fs::path& file, std::size_t rowNumber) {
+template <class Frame>
+FrameEntry commonFields(const Frame& frame) {
     FrameEntry entry;
     entry.Positions.fill(kNotMapped);
-    entry.CobId = static_cast<std::uint32_t>(requiredInteger(row, "Cob_Id", file, rowNumber));
+    entry.CobId = static_cast<std::uint32_t>(integerOf(frame.Cob_Id));
     // Marked by the same comparison as the frame check, so that a type the check
     // accepts as 29-bit never loses its bit here.
-    if (identifierFormat(attributeText(row, "Type")) == IdentifierFormat::Bits29)
+    if (identifierFormat(frame.Type) == IdentifierFormat::Bits29)
         entry.CobId += kExtendedIdFlag;
-    entry.Dimension = static_cast<std::uint8_t>(requiredInteger(row, "Dimension", file, rowNumber) & 0xFF);
+    entry.Dimension = storedDimension(frame.Dimension).value_or(0);
     return entry;
 }
 
-FrameEntry receiveEntry(pugi::xml_node row, const fs::path& file, std::size_t rowNumber) {
-    FrameEntry entry = commonFields(row, file, rowNumber);
-    entry.TimeOut = static_cast<std::uint32_t>(requiredInteger(row, "TimeOut", file, rowNumber));
+FrameEntry receiveEntry(const ReceiveFrame& frame) {
+    FrameEntry entry = commonFields(frame);
+    entry.TimeOut = static_cast<std::uint32_t>(integerOf(frame.TimeOut));
     entry.Direction = kReceiveDirection;
     return entry;
 }
 
-FrameEntry sendEntry(pugi::xml_node row, const fs::path& file, std::size_t rowNumber) {
-    FrameEntry entry = commonFields(row, file, rowNumber);
-    entry.TimerSend = static_cast<std::uint32_t>(requiredInteger(row, "Timer_Send", file, rowNumber));
+FrameEntry sendEntry(const SendFrame& frame) {
+    FrameEntry entry = commonFields(frame);
     // A frame sent on data change has no period, whatever Timer_Send holds.
-    SendFrame frame;
-    frame.Send_Type = attributeText(row, "Send_Type");
-    if (sentOnDataChange(frame))
-        entry.TimerSend = 0;
+    entry.TimerSend = sentOnDataChange(frame) ? 0 : static_cast<std::uint32_t>(integerOf(frame.Timer_Send));
     entry.Direction = kSendDirection;
     return entry;
 }
 
-// Applies the byte map of one side to its entries, those from `firstEntry` on: row i
-// belongs to the i-th frame of that side, and only the first `Dimension` positions of a
-// row are read.
+// Applies the byte map of one side to its entries, those from `firstEntry` on, through
+// the map file's reader: row i belongs to the i-th frame of that side, and only the
+// first `Dimension` positions of a row are read.
 void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const fs::path& infoFile) {
     if (isMissingFile(infoFile))
         return;
     pugi::xml_document document;
     loadXmlFile(document, infoFile);
-    const std::vector<pugi::xml_node> rows = mapRowNodes(document);
-    const std::size_t mapped = std::min(entries.size() - firstEntry, rows.size());
-    for (std::size_t i = 0; i < mapped; ++i) {
-        FrameEntry& entry = entries[firstEntry + i];
-        const std::size_t used = std::min<std::size_t>(entry.Dimension, entry.Positions.size());
-        for (std::size_t k = 0; k < used; ++k) {
-            const std::int32_t position = requiredInteger(rows[i], byteAttributeName(static_cast<int>(k)),
-                                                          infoFile, i + 1, static_cast<int>(k) + 1);
-            entry.Positions[k] = static_cast<std::uint16_t>(position & 0xFFFF);
-        }
-    }
+    std::vector<TRecInfo> records(entries.size() - firstEntry);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].Dim = entries[firstEntry + i].Dimension;
+    const StoredByteMap stored = readByteMapRows(document, infoFile, std::move(records));
+    refuseFirst(stored.problems);
+    for (std::size_t i = 0; i < stored.records.size(); ++i)
+        entries[firstEntry + i].Positions = stored.records[i].PosB;
 }
 
 // The device holds 1024 entries; a project with more (only possible with edited files)
 // is refused instead of being cut silently.
-void checkFrameCount(const FrameList& receive, const FrameList& send) {
-    const std::size_t total = receive.frames.size() + send.frames.size();
+void checkFrameCount(std::size_t receiveCount, std::size_t sendCount, const Workspace& workspace) {
+    const std::size_t total = receiveCount + sendCount;
     if (total <= kFrameEntryCount)
         return;
     throw CompileError("The configuration holds " + std::to_string(total) + " CAN frames (" +
-                       std::to_string(receive.frames.size()) + " in \"" + displayName(receive.file) + "\", " +
-                       std::to_string(send.frames.size()) + " in \"" + displayName(send.file) +
+                       std::to_string(receiveCount) + " in \"" + displayName(workspace.ReceiveFrameFile) +
+                       "\", " + std::to_string(sendCount) + " in \"" + displayName(workspace.SendFrameFile) +
                        "\"); the converter holds at most " + std::to_string(kFrameEntryCount));
 }
 
@@ -143,20 +115,21 @@ int Read_Frames(FrameTable& table, DeviceParameters& parameters, const Workspace
     // that of several faulty files the first one in that order is reported. The entries
     // reach the table only once their number is known to fit.
     std::vector<FrameEntry> entries;
-    FrameList receive;
-    loadFrameList(receive, workspace.ReceiveFrameFile, kReceiveFrameList);
-    for (std::size_t i = 0; i < receive.frames.size(); ++i)
-        entries.push_back(receiveEntry(receive.frames[i], receive.file, i + 1));
-    if (receive.present)
+    const ReceiveFrameList receive = readReceiveFrameList(workspace.ReceiveFrameFile);
+    refuseFirst(receive.problems);
+    for (const ReceiveFrame& frame : receive.frames)
+        entries.push_back(receiveEntry(frame));
+    if (!isMissingFile(workspace.ReceiveFrameFile))
         readByteMap(entries, 0, workspace.ReceiveInfoFile);
     const std::size_t receiveCount = entries.size();
 
-    FrameList send;
-    loadFrameList(send, workspace.SendFrameFile, kSendFrameList);
-    checkFrameCount(receive, send);
-    for (std::size_t i = 0; i < send.frames.size(); ++i)
-        entries.push_back(sendEntry(send.frames[i], send.file, i + 1));
-    if (send.present)
+    const SendFrameList send = readSendFrameList(workspace.SendFrameFile);
+    refuseMissingList(send.problems);
+    checkFrameCount(receiveCount, send.frames.size(), workspace);
+    refuseFirst(send.problems);
+    for (const SendFrame& frame : send.frames)
+        entries.push_back(sendEntry(frame));
+    if (!isMissingFile(workspace.SendFrameFile))
         readByteMap(entries, receiveCount, workspace.SendInfoFile);
 
     std::copy(entries.begin(), entries.end(), table.begin());

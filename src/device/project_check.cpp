@@ -26,6 +26,9 @@ public:
     void add(const fs::path& file, std::size_t row, int byteNumber, std::string message) {
         problems_.push_back({file.filename().string(), row, byteNumber, std::move(message)});
     }
+    void add(const FileProblem& problem) {
+        add(problem.file, problem.row, problem.byteNumber, problem.message);
+    }
 
     bool hasFileProblem(const fs::path& file) const {
         const std::string name = file.filename().string();
@@ -88,21 +91,23 @@ void checkParGen(const Workspace& workspace, const TextTable& texts, const FileS
         problems.add(workspace.ParGenFile, 0, 0, std::move(failure));
 }
 
-// The frame dialog's check on the list as the dialog shows it: the file's frames as
-// table rows, at most the table's 500, the list ending at the first empty Cob-ID.
+// The frame dialog's check on the list as the dialog shows it (the file's frames as
+// table rows, at most the table's 500, the list ending at the first empty Cob-ID),
+// then what the file's reader found the compilation would refuse.
 template <class Frame>
-void checkFrameList(const fs::path& file, std::vector<Frame> (*load)(const fs::path&),
+void checkFrameList(const fs::path& file, FrameListFile<Frame> (*read)(const fs::path&),
                     std::vector<Frame> (*framesOfRows)(const FrameRows&), const TextTable& texts,
                     const FileSet& unreadable, ProblemList& problems) {
     if (unreadable.contains(file))
         return;
-    std::vector<Frame> frames;
+    FrameListFile<Frame> list;
     try {
-        frames = load(file);
+        list = read(file);
     } catch (const FileError& error) {
         problems.add(file, 0, 0, error.what());
         return;
     }
+    const std::vector<Frame>& frames = list.frames;
     if (frames.size() > static_cast<std::size_t>(kMaxFrameRows))
         problems.add(file, 0, 0, tooManyFramesNote(file, frames.size()));
     FrameRows rows;
@@ -110,6 +115,8 @@ void checkFrameList(const fs::path& file, std::vector<Frame> (*load)(const fs::p
         rows.push_back(cellsOf(frames[i]));
     for (FrameCheckFailure& failure : frameListFailures(framesOfRows(rows), texts))
         problems.add(file, failure.row, 0, std::move(failure.message));
+    for (const FileProblem& problem : list.problems)
+        problems.add(problem);
 }
 
 // Each stored position as if the user had typed it into its edit: the dialog's own
@@ -134,9 +141,11 @@ void checkByteMap(const ByteMapKind& kind, const Workspace& workspace, const Tex
     const ByteMapFiles files = byteMapFiles(kind, workspace);
     // Unreadable files are already listed; they leave the map empty or at its defaults.
     const ByteMap map = loadByteMap(kind, files);
-    if (map.frameListProblem && !problems.hasFileProblem(files.frames))
-        problems.add(files.frames, 0, 0, *map.frameListProblem);
     checkPositions(map, kind, files.info, texts, problems);
+    // The same problems as the window tells; those of files the frame lists' checks
+    // read too are the same texts at the same places and are listed once.
+    for (const FileProblem& problem : map.problems)
+        problems.add(problem);
     if (!kind.checksDoubleUse)
         return;
     for (const DoubleUse& use : doubleUses(map))
@@ -168,9 +177,9 @@ std::vector<ProjectProblem> checkProject(const fs::path& projectDir, const TextT
     ProblemList problems;
     const FileSet unreadable = unreadableFiles(workspace, problems);
     checkParGen(workspace, texts, unreadable, problems);
-    checkFrameList<ReceiveFrame>(workspace.ReceiveFrameFile, loadReceiveFrames, receiveFramesOfRows, texts,
+    checkFrameList<ReceiveFrame>(workspace.ReceiveFrameFile, readReceiveFrameList, receiveFramesOfRows, texts,
                                  unreadable, problems);
-    checkFrameList<SendFrame>(workspace.SendFrameFile, loadSendFrames, sendFramesOfRows, texts, unreadable,
+    checkFrameList<SendFrame>(workspace.SendFrameFile, readSendFrameList, sendFramesOfRows, texts, unreadable,
                               problems);
     checkByteMap(kReceiveByteMap, workspace, texts, problems);
     checkByteMap(kSendByteMap, workspace, texts, problems);

@@ -144,6 +144,9 @@ static constexpr BuiltinText kTexts[] = {
     {1714, "Error!!! Check the Ip Address"},
     {1715, "Device not found in network"},
     {1716, "Error! Update program not found or not startable : "},
+    {1717,
+     "Error!!! The system does not allow this program to send ICMP echo requests (Ping). Allow them for "
+     "the user's group with net.ipv4.ping_group_range, or give the program the capability CAP_NET_RAW"},
 
     // Shared row copy and paste operations
     {1800, "Row Already used. Do you want to overwrite the values?"},

@@ -248,6 +248,31 @@ private slots:
         QCOMPARE(cell(&dialog, 4, 1), QString());
     }
 
+    // Rows the compilation refuses are told when the list opens, in its words, and
+    // shown as stored: a comment among the rows is a row without attributes.
+    void rowsTheCompilationRefusesAreToldWhenTheListOpens() {
+        Project project;
+        writeBytes(project.workspace.ReceiveFrameFile,
+                   "<PROFINET_to_Receive_CAN><Receive_Frames>"
+                   "<row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"1 0\"/><!--x-->"
+                   "<row Cob_Id=\"0x183\" Type=\"2.0A (11 bits)\" Dimension=\"2\" TimeOut=\"0\"/>"
+                   "</Receive_Frames></PROFINET_to_Receive_CAN>");
+        TFCAN_Rec_Frames dialog(project.context);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QString file = QString::fromStdString(project.workspace.ReceiveFrameFile.string());
+        QCOMPARE(project.messages.texts(QStringLiteral("error")),
+                 QStringList{
+                     QStringLiteral("File \"%1\", row 1: attribute \"TimeOut\" is not an integer: \"1 0\"\n"
+                                    "File \"%1\", row 2: attribute \"Cob_Id\" is missing\n"
+                                    "File \"%1\", row 2: attribute \"Dimension\" is missing\n"
+                                    "File \"%1\", row 2: attribute \"TimeOut\" is missing")
+                         .arg(file)});
+        QCOMPARE(cell(&dialog, 1, 4), QStringLiteral("1 0"));
+        QCOMPARE(cell(&dialog, 2, 1), QString());
+        QCOMPARE(cell(&dialog, 3, 1), QStringLiteral("0x183"));
+    }
+
     void unreadableFileIsToldAndOkMayReplaceIt() {
         Project project;
         writeBytes(project.workspace.ReceiveFrameFile, "<R><Receive_Frames><row Cob_Id=\"1\"></R>");
@@ -268,7 +293,7 @@ private slots:
         Project project;
         std::string file = "<R><Receive_Frames>";
         for (int i = 1; i <= 700; ++i)
-            file += "<row Cob_Id=\"" + std::to_string(i) + "\"/>";
+            file += "<row Cob_Id=\"" + std::to_string(i) + "\" Dimension=\"1\" TimeOut=\"0\"/>";
         writeBytes(project.workspace.ReceiveFrameFile, file + "</Receive_Frames></R>");
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();

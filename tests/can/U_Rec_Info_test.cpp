@@ -329,6 +329,78 @@ private slots:
         QCOMPARE(readBytes(f.workspace.ReceiveInfoFile), std::string(kInfo));
     }
 
+    // Positions the compilation cannot read: told when the map opens, in the
+    // compilation's words; shown as stored; OK takes them only through the position
+    // rule, so "abc" is refused there instead of being saved as "none".
+    void positionsTheCompilationRefusesAreToldAndNotSavedAsNone() {
+        const char* info =
+            "<Receive_Frames_Info>"
+            "<row B1=\"abc\" B2=\"7 \" B4=\"65535\" B5=\"65535\" B6=\"65535\" B7=\"65535\" B8=\"65535\"/>"
+            "<row B1=\"600\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" "
+            "B7=\"65535\" B8=\"65535\"/>"
+            "</Receive_Frames_Info><!--SW_VERSION = 1.001-->";
+        Fixture f(nullptr, kFrames, info);
+        f.show();
+        QTRY_COMPARE(f.messages.shown.size(), size_t(1));
+        const QString file = QString::fromStdString(f.workspace.ReceiveInfoFile.string());
+        QCOMPARE(
+            f.messages.texts(QStringLiteral("error")),
+            QStringList{QStringLiteral("File \"%1\", row 1: attribute \"B1\" is not an integer: \"abc\"\n"
+                                       "File \"%1\", row 1: attribute \"B2\" is not an integer: \"7 \"\n"
+                                       "File \"%1\", row 1: attribute \"B3\" is missing")
+                            .arg(file)});
+        QCOMPARE(f.editTexts(), (QStringList{"abc", "7 ", "", none(), none(), none(), none(), none()}));
+
+        // OK from another frame: the refused text is shown where it is stored.
+        f.messages.clear();
+        f.list()->setCurrentRow(2);
+        QTest::mouseClick(f.button("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(f.messages.texts(), QStringList{"Error Byte 1!! Value have to be between 0 to 495 or none"});
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.list()->currentRow(), 0);
+        QVERIFY(f.edit(1)->hasFocus());
+        QCOMPARE(readBytes(f.workspace.ReceiveInfoFile), std::string(info));
+
+        // Once byte 1 holds a position, OK saves what the rule takes of the others:
+        // "7 " is position 7, the missing byte 3 reads as an empty edit, that is none.
+        f.messages.clear();
+        f.typeAndLeave(1, QStringLiteral("12"));
+        QTest::mouseClick(f.button("Btn_OK"), Qt::LeftButton);
+        QVERIFY(f.messages.shown.empty());
+        QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(readBytes(f.workspace.ReceiveInfoFile),
+                 std::string("<Receive_Frames_Info>"
+                             "<row B1=\"12\" B2=\"7\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" "
+                             "B7=\"65535\" B8=\"65535\"/>"
+                             "<row B1=\"600\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" "
+                             "B6=\"65535\" B7=\"65535\" B8=\"65535\"/>"
+                             "<row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" "
+                             "B6=\"65535\" B7=\"65535\" B8=\"65535\"/>"
+                             "</Receive_Frames_Info><!--SW_VERSION = 1.001-->"));
+    }
+
+    // A frame whose number of data bytes cannot be read: its row of the map cannot be
+    // shown, so the map is told and not replaced.
+    void aFrameWithoutReadableDimensionIsToldAndTheMapIsNotReplaced() {
+        const char* frames =
+            "<PROFINET_to_Receive_CAN><Receive_Frames>"
+            "<row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+            "<row Cob_Id=\"0x182\" Type=\"2.0A (11 bits)\" Dimension=\"three\" TimeOut=\"0\" Mnemonic=\"\"/>"
+            "</Receive_Frames></PROFINET_to_Receive_CAN><!--SW_VERSION = 1.001-->";
+        Fixture f(nullptr, frames, kInfo);
+        f.show();
+        QTRY_COMPARE(f.messages.shown.size(), size_t(1));
+        const QString told =
+            QStringLiteral("File \"%1\", row 2: attribute \"Dimension\" is not an integer: \"three\"")
+                .arg(QString::fromStdString(f.workspace.ReceiveFrameFile.string()));
+        QCOMPARE(f.messages.texts(), QStringList{told});
+        QCOMPARE(f.list()->count(), 2);
+        QTest::mouseClick(f.button("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(f.messages.texts(), (QStringList{told, told}));
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(readBytes(f.workspace.ReceiveInfoFile), std::string(kInfo));
+    }
+
     void aFailedSaveIsToldAndTheDialogStaysOpen() {
         Fixture f(nullptr, kFrames, nullptr);
         f.show();

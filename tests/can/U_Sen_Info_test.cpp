@@ -101,6 +101,54 @@ private slots:
                         "</Send_Frames_Info><!--SW_VERSION = 1.001-->"));
     }
 
+    // A comment among the rows is a row, as for the compilation, which refuses it for
+    // its missing positions: the map tells so when it opens. Its empty edits are "none"
+    // by the position rule, which is what OK then saves for that frame.
+    void aCommentAmongTheRowsIsToldAsARowWithoutPositions() {
+        TempDir dir;
+        Workspace workspace;
+        workspace.ProjectDir = dir.path();
+        workspace.Set_Files();
+        TextTable texts;
+        texts.Set_Default_Texts();
+        RecordingMessages messages;
+        AppContext context{workspace, texts, messages};
+        writeBytes(workspace.SendFrameFile, kFrames);
+        writeBytes(
+            workspace.SendInfoFile,
+            "<Send_Frames_Info><row/><!-- frame 0x202 --><row B1=\"3\" B2=\"4\" B3=\"65535\" B4=\"65535\" "
+            "B5=\"65535\" B6=\"65535\" B7=\"65535\" B8=\"65535\"/></Send_Frames_Info>");
+
+        TF_Sen_Info dialog(context);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_COMPARE(messages.shown.size(), size_t(1));
+        const QString file = QString::fromStdString(workspace.SendInfoFile.string());
+        QString told;
+        for (int k = 1; k <= 4; ++k)
+            told += QStringLiteral("%1File \"%2\", row 2: attribute \"B%3\" is missing")
+                        .arg(k > 1 ? QStringLiteral("\n") : QString(), file)
+                        .arg(k);
+        QCOMPARE(messages.texts(QStringLiteral("error")), QStringList{told});
+        child<QListWidget>(&dialog, QStringLiteral("ListBox1"))->setCurrentRow(1);
+        for (int k = 1; k <= 4; ++k)
+            QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("Edit%1").arg(k))->text(), QString());
+
+        messages.clear();
+        QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("Btn_OK")), Qt::LeftButton);
+        QVERIFY(messages.shown.empty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(readBytes(workspace.SendInfoFile),
+                 std::string("<Send_Frames_Info>"
+                             "<row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" "
+                             "B6=\"65535\" B7=\"65535\" B8=\"65535\"/>"
+                             "<row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" "
+                             "B6=\"65535\" B7=\"65535\" B8=\"65535\"/>"
+                             "<row B1=\"3\" B2=\"4\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" "
+                             "B7=\"65535\" B8=\"65535\"/>"
+                             "</Send_Frames_Info><!--SW_VERSION = 1.001-->"));
+    }
+
     void stepsThreeAndFourOpenTheMapsAndALanguageChangeRetextsThem() {
         TempDir dir;
         std::filesystem::create_directories(dir / "PROJECTS" / "Line 2");

@@ -210,7 +210,17 @@ struct ReadingCase {
     const char* info;
     std::vector<std::uint8_t> dims;
     std::vector<Positions> positions;
+    // What the compilation would refuse, as "file:row:attribute".
+    std::vector<std::string> problems = {};
 };
+
+std::vector<std::string> problemPlaces(const std::vector<FileProblem>& problems) {
+    std::vector<std::string> places;
+    for (const FileProblem& problem : problems)
+        places.push_back(problem.file.filename().string() + ":" + std::to_string(problem.row) + ":" +
+                         problem.attribute);
+    return places;
+}
 
 class ByteMapReading : public ::testing::TestWithParam<ReadingCase> {};
 
@@ -225,7 +235,7 @@ TEST_P(ByteMapReading, FollowsTheFramesByPosition) {
         EXPECT_EQ(map.Data_arr[i].PosB, c.positions[i]) << "frame " << i;
         EXPECT_EQ(map.cobIds[i], "0x10" + std::to_string(i + 1));
     }
-    EXPECT_TRUE(map.problems.empty());
+    EXPECT_EQ(problemPlaces(map.problems), c.problems);
 }
 
 const std::string kThreeFrames = receiveFrames({"8", "3", "2"});
@@ -268,15 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   {8, 3, 2},
                                   {Positions{N, N, N, N, N, N, N, N}, Positions{N, N, N, N, N, N, N, N},
                                    Positions{N, N, N, N, N, N, N, N}}},
-                      // Values kept in 16 bits, non-numbers and missing attributes not mapped; rows
-                      // counted whatever their element name.
+                      // Values kept in 16 bits; rows counted whatever their element name. What the
+                      // compilation refuses (a non-number or missing position, a dimension that is
+                      // not a number) is no position and is reported; a frame without a readable
+                      // dimension reads nothing of its row.
                       ReadingCase{"odd_values_and_dimensions",
                                   kOddFrames.c_str(),
                                   kOddValues,
                                   {9, 0, 0, 1, 255},
                                   {Positions{16, 4464, N, N, N, N, 0, 5}, Positions{N, N, N, N, N, N, N, N},
                                    Positions{N, N, N, N, N, N, N, N}, Positions{3, N, N, N, N, N, N, N},
-                                   Positions{4, 9, 9, 9, 9, 9, 9, 9}}}),
+                                   Positions{4, 9, 9, 9, 9, 9, 9, 9}},
+                                  {"Frames.xml:2:Dimension", "Frames.xml:3:Dimension", "Info.xml:1:B4",
+                                   "Info.xml:1:B5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ByteMapReading, BadOrMissingFilesGiveDefaultsAndAreReported) {
@@ -313,7 +327,7 @@ TEST(ByteMapReading, ProblemsNameTheFile) {
     Project project(kNoFile, "<PROFINET_to_Receive_CAN>", kNoFile);
     const ByteMap map = loadByteMap(kReceiveByteMap, project.files);
     ASSERT_EQ(map.problems.size(), 1u);
-    EXPECT_NE(map.problems[0].find("Frames.xml"), std::string::npos) << map.problems[0];
+    EXPECT_NE(map.problems[0].message.find("Frames.xml"), std::string::npos) << map.problems[0].message;
 }
 
 TEST(ByteMapReading, SendMapReadsTheSendList) {
@@ -326,6 +340,97 @@ TEST(ByteMapReading, SendMapReadsTheSendList) {
     EXPECT_EQ(map.Data_arr[0].PosB, Positions({N, N, N, N, N, N, N, N}));
     EXPECT_EQ(map.Data_arr[1].PosB, Positions({1, 1, N, N, N, N, N, N}));
     EXPECT_EQ(map.Num_Byte_Max, 500);
+}
+
+// ---------------------------------------------------------------- stored texts that cannot be read
+
+// One frame of 8 bytes whose row holds `b1` .. `b3` (nullptr: attribute missing), the
+// rest not mapped, in an input array of 100 bytes.
+ByteMap mapWithStoredTexts(const char* b1, const char* b2, const char* b3) {
+    std::string row = "<row";
+    const char* stored[3] = {b1, b2, b3};
+    for (int k = 0; k < 3; ++k)
+        if (stored[k])
+            row += " B" + std::to_string(k + 1) + "=\"" + stored[k] + "\"";
+    row += " B4=\"65535\" B5=\"65535\" B6=\"65535\" B7=\"65535\" B8=\"65535\"/>";
+    Project project(kIn100.c_str(), receiveFrames({"8"}).c_str(), ("<I>" + row + "</I>").c_str());
+    return loadByteMap(kReceiveByteMap, project.files);
+}
+
+TEST(ByteMapStoredTexts, AreShownAsStoredAndToldWithTheCompilationsWords) {
+    const ByteMap map = mapWithStoredTexts("abc", "7 ", nullptr);
+    EXPECT_EQ(map.Data_arr[0].PosB, Positions({N, N, N, N, N, N, N, N}));
+    EXPECT_EQ(shownPosition(map, 0, 1), "abc");
+    EXPECT_EQ(shownPosition(map, 0, 2), "7 ");
+    EXPECT_EQ(shownPosition(map, 0, 3), "");
+    EXPECT_EQ(shownPosition(map, 0, 4), "none");
+    std::vector<std::string> told;
+    for (const FileProblem& problem : map.problems) {
+        EXPECT_EQ(problem.row, 1u);
+        EXPECT_EQ(problem.attribute, "B" + std::to_string(problem.byteNumber));
+        told.push_back(problem.message.substr(problem.message.find("\", row 1: ") + 3));
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"row 1: attribute \"B1\" is not an integer: \"abc\"",
+                                              "row 1: attribute \"B2\" is not an integer: \"7 \"",
+                                              "row 1: attribute \"B3\" is missing"}));
+    EXPECT_FALSE(map.frameListProblem);
+}
+
+// OK takes every stored text by the rule of a typed position, all or none.
+TEST(ByteMapStoredTexts, OkTakesThemByThePositionRuleOrRefusesTheFirst) {
+    struct Case {
+        const char* name;
+        const char* b1;
+        const char* b2;
+        const char* b3;
+        std::optional<PositionRefusal> refusal;
+        Positions confirmed;  // when taken
+    } cases[] = {
+        {"blank_after_number_and_missing", "5", "7 ", nullptr, std::nullopt, {5, 7, N, N, N, N, N, N}},
+        {"none_in_any_case", " None", "", "0x0A ", std::nullopt, {N, N, 10, N, N, N, N, N}},
+        {"not_a_number",
+         "5",
+         "7 ",
+         "abc",
+         PositionRefusal{0, 3, "Error Byte 3!! Value have to be between 0 to 99 or none"},
+         {}},
+        {"beyond_the_array",
+         "100 ",
+         "x",
+         nullptr,
+         PositionRefusal{0, 1, "Error Byte 1!! Value have to be between 0 to 99 or none"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        ByteMap map = mapWithStoredTexts(c.b1, c.b2, c.b3);
+        const ByteMap before = map;
+        const std::optional<PositionRefusal> refusal =
+            confirmStoredTexts(map, kReceiveByteMap, englishTexts());
+        ASSERT_EQ(refusal.has_value(), c.refusal.has_value()) << c.name;
+        if (refusal) {
+            EXPECT_EQ(refusal->frame, c.refusal->frame) << c.name;
+            EXPECT_EQ(refusal->byteNumber, c.refusal->byteNumber) << c.name;
+            EXPECT_EQ(refusal->message, c.refusal->message) << c.name;
+            EXPECT_EQ(map.Data_arr, before.Data_arr) << c.name;
+            EXPECT_EQ(map.unconfirmed, before.unconfirmed) << c.name;
+        } else {
+            EXPECT_EQ(map.Data_arr[0].PosB, c.confirmed) << c.name;
+            EXPECT_EQ(shownPosition(map, 0, 2), positionText(c.confirmed[1])) << c.name;
+        }
+    }
+}
+
+TEST(ByteMapStoredTexts, AnEditTheUserLeavesReplacesTheStoredText) {
+    ByteMap map = mapWithStoredTexts("abc", "7 ", nullptr);
+    EXPECT_EQ(editPosition(map, 0, 1, "abd", kReceiveByteMap, englishTexts()),
+              "Error Byte 1!! Value have to be between 0 to 99 or none");
+    EXPECT_EQ(shownPosition(map, 0, 1), "abc");
+    EXPECT_EQ(editPosition(map, 0, 1, "12", kReceiveByteMap, englishTexts()), std::nullopt);
+    EXPECT_EQ(shownPosition(map, 0, 1), "12");
+    EXPECT_EQ(map.Data_arr[0].PosB[0], 12);
+    // What remains is still taken at OK.
+    EXPECT_EQ(confirmStoredTexts(map, kReceiveByteMap, englishTexts()), std::nullopt);
+    EXPECT_EQ(map.Data_arr[0].PosB, Positions({12, 7, N, N, N, N, N, N}));
 }
 
 // ---------------------------------------------------------------- double use

@@ -262,6 +262,78 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyList", "<R><Receive_Frames/></R>", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the compilation refuses is found by the reader, in reading order, with the
+// compilation's own words, so that the list's window, the byte maps and the check
+// tell it as the compilation would.
+TEST(FrameListProblems, EveryAttributeTheDeviceNeedsIsAnIntegerOrAProblem) {
+    struct Case {
+        const char* name;
+        bool send;
+        std::string list;  // content of the list element
+        std::vector<std::string> problems;
+        std::size_t frames;
+    } cases[] = {
+        {"GoodRows",
+         false,
+         "<row Cob_Id=\"$181\" Type=\"x\" Dimension=\"300\" TimeOut=\"-1\"/>"
+         "<row Cob_Id=\"1\" Dimension=\"0\" TimeOut=\"0\"/>",
+         {},
+         2},
+        {"CommentIsARowWithoutAttributes",
+         false,
+         "<row Cob_Id=\"1\" Dimension=\"1\" TimeOut=\"0\"/><!--x-->",
+         {"row 2: attribute \"Cob_Id\" is missing", "row 2: attribute \"Dimension\" is missing",
+          "row 2: attribute \"TimeOut\" is missing"},
+         2},
+        {"NotIntegers",
+         false,
+         "<row Cob_Id=\"12a\" Dimension=\" 8 \" TimeOut=\"\"/>",
+         {"row 1: attribute \"Cob_Id\" is not an integer: \"12a\"",
+          "row 1: attribute \"Dimension\" is not an integer: \" 8 \"",
+          "row 1: attribute \"TimeOut\" is not an integer: \"\""},
+         1},
+        // The period is needed even for a frame sent on data change.
+        {"SendNeedsTheTimer",
+         true,
+         "<row Cob_Id=\"1\" Dimension=\"0\" Send_Type=\"On Data Change\"/>",
+         {"row 1: attribute \"Timer_Send\" is missing"},
+         1},
+        {"SendDoesNotNeedTheTimeOut", true, "<row Cob_Id=\"1\" Dimension=\"0\" Timer_Send=\"5\"/>", {}, 1},
+    };
+    for (const Case& c : cases) {
+        const char* listName = c.send ? "Send_Frames" : "Receive_Frames";
+        pugi::xml_document document;
+        loadXmlText(document, std::string("<R><") + listName + ">" + c.list + "</" + listName + "></R>", "F");
+        const std::vector<FileProblem> problems = c.send ? readSendFrameList(document, "F.xml").problems
+                                                         : readReceiveFrameList(document, "F.xml").problems;
+        const std::size_t frames = c.send ? readSendFrameList(document, "F.xml").frames.size()
+                                          : readReceiveFrameList(document, "F.xml").frames.size();
+        const std::string prefix = "File \"F.xml\", ";
+        std::vector<std::string> told;
+        for (const FileProblem& problem : problems) {
+            EXPECT_EQ(problem.file, "F.xml") << c.name;
+            EXPECT_EQ(problem.byteNumber, 0) << c.name;
+            EXPECT_TRUE(problem.message.starts_with(prefix + "row " + std::to_string(problem.row) +
+                                                    ": attribute \"" + problem.attribute + "\""))
+                << problem.message;
+            told.push_back(problem.message.substr(prefix.size()));
+        }
+        EXPECT_EQ(told, c.problems) << c.name;
+        EXPECT_EQ(frames, c.frames) << c.name;
+    }
+}
+
+TEST(FrameListProblems, AListElementIsNeverAnInstructionOfItsName) {
+    pugi::xml_document document;
+    loadXmlText(document, "<R><?Send_Frames?><Send_Frames><row Cob_Id=\"1\"/></Send_Frames></R>", "F");
+    EXPECT_EQ(readSendFrameList(document, "F.xml").frames.size(), 1u);
+    loadXmlText(document, "<R><?Send_Frames?></R>", "F");
+    const SendFrameList list = readSendFrameList(document, "F.xml");
+    ASSERT_EQ(list.problems.size(), 1u);
+    EXPECT_EQ(list.problems.front().row, 0u);
+    EXPECT_EQ(list.problems.front().message, "File \"F.xml\" has no \"Send_Frames\" element");
+}
+
 TEST(ReadReceiveFile, MissingFileIsAnEmptyList) {
     TempDir dir;
     EXPECT_TRUE(loadReceiveFrames(dir / "Receive_Frame.xml").empty());
@@ -290,12 +362,12 @@ TEST_P(BrokenFrameFile, IsReportedNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenFrameFile,
-    ::testing::Values(BrokenFileCase{"NotWellFormed", "<R><Send_Frames><row Cob_Id=\"1\"></R>",
-                                     "not well-formed"},
-                      BrokenFileCase{"Empty", "", "not well-formed"},
-                      BrokenFileCase{"CommentFirst", "<!--x--><R><Send_Frames><row/></Send_Frames></R>",
-                                     "no Send_Frames element"},
-                      BrokenFileCase{"NoListElement", "<R><Receive_Frames/></R>", "no Send_Frames element"}),
+    ::testing::Values(
+        BrokenFileCase{"NotWellFormed", "<R><Send_Frames><row Cob_Id=\"1\"></R>", "not well-formed"},
+        BrokenFileCase{"Empty", "", "not well-formed"},
+        BrokenFileCase{"CommentFirst", "<!--x--><R><Send_Frames><row/></Send_Frames></R>",
+                       "no \"Send_Frames\" element"},
+        BrokenFileCase{"NoListElement", "<R><Receive_Frames/></R>", "no \"Send_Frames\" element"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadSendFile, ThousandsOfFramesAndMegabyteValuesAreReadWhole) {

@@ -240,6 +240,11 @@ private slots:
             << QByteArray("<Par_Gen><Can_Baud>12</Can_Baud></Par_Gen>") << kDefaultFields;
         QTest::newRow("comment first")
             << QByteArray("<!--x--><Par_Gen><Eth_IP1>1</Eth_IP1></Par_Gen>") << kDefaultFields;
+        // A processing instruction carries a name but is no element: the compilation
+        // reads 12 here, and so does the dialog.
+        QTest::newRow("instruction named like an element")
+            << QByteArray("<Par_Gen><?Eth_IP1 x?><Eth_IP1>12</Eth_IP1><?Eth_PORT?></Par_Gen>")
+            << QStringLiteral("12 168 0 5 255 255 255 0 192 168 0 1 44818 496 496 off 1000K");
     }
 
     void showsTheStoredValues() {

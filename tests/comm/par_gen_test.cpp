@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Par_Gen><Eth_IP1><b>1</b></Eth_IP1><Eth_IP2>1<!--c-->2</Eth_IP2><Eth_IP3>3</Eth_IP3>"
                  "<Eth_PORT><!--c--></Eth_PORT></Par_Gen>",
                  defaultsWith([](ParGenValues& v) { v.ip[2] = "3"; })},
+        // A processing instruction carries a name but is no element.
+        ReadCase{"InstructionsOfTheSameNameAreNoElements",
+                 "<Par_Gen><?Eth_IP1 x?><Eth_IP1>12</Eth_IP1><?Eth_SM1?><?Eth_EN_GAT 1?><?Can_Baud 3?>"
+                 "<Can_Baud>4</Can_Baud></Par_Gen>",
+                 defaultsWith([](ParGenValues& v) {
+                     v.ip[0] = "12";
+                     v.canBaudIndex = 4;
+                 })},
         ReadCase{"FirstOfTwoElementsWins", "<Par_Gen><Eth_SM1>1</Eth_SM1><Eth_SM1>2</Eth_SM1></Par_Gen>",
                  defaultsWith([](ParGenValues& v) { v.mask[0] = "1"; })},
         ReadCase{"NamesAreCaseSensitive", "<Par_Gen><eth_ip1>1</eth_ip1><ETH_PORT>1</ETH_PORT></Par_Gen>",

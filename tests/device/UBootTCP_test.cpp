@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/socket.h>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <deque>
 
 #include "app/UVelmoraeFirmWare.h"
@@ -271,6 +273,39 @@ private slots:
             typeAddress(&dialog, address);
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
             QCOMPARE(child<QLabel>(&dialog, "LPing")->text(), shown);
+        });
+    }
+
+    // A system that does not allow this program to send echo requests is told as such
+    // (not as a wrong address), with the remedy, in a box; the address stays unproved.
+    void echoNotPermittedIsToldWithItsRemedy() {
+        const QString told = QStringLiteral(
+            "Error!!! The system does not allow this program to send ICMP echo requests (Ping). Allow them "
+            "for the user's group with net.ipv4.ping_group_range, or give the program the capability "
+            "CAP_NET_RAW");
+        Fixture f;
+        // The real echo client on a system outside ping_group_range and without CAP_NET_RAW.
+        velmora::EchoClient refused(velmora::EchoClient::kReceiveTimeout, [](int, int type, int) {
+            errno = (type & SOCK_RAW) == SOCK_RAW ? EPERM : EACCES;
+            return -1;
+        });
+        TFBootTCP dialog(f.context);
+        dialog.setPinger(refused);
+        dialog.setCheckClock(f.clock);
+        openDialog(dialog, [&] {
+            typeAddress(&dialog, {"10", "0", "0", "9"});
+            QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
+            QCOMPARE(f.messages.texts(QStringLiteral("error")), QStringList{told});
+            QCOMPARE(child<QLabel>(&dialog, "LPing")->text(), QString());
+            QVERIFY(!dialog.connectionChecked());
+
+            // A wrong address is still said as one.
+            f.messages.clear();
+            typeAddress(&dialog, {"10", "0", "0", "256"});
+            QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
+            QVERIFY(f.messages.shown.empty());
+            QCOMPARE(child<QLabel>(&dialog, "LPing")->text(),
+                     QStringLiteral("Error!!! Check the Ip Address"));
         });
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <deque>
 #include <optional>
 
@@ -96,6 +98,41 @@ TEST(ConnectionCheck, SendsTheAddressAsHostAndDataWithSequenceZero) {
     EXPECT_EQ(device.hosts, std::vector<std::string>{"10.1.2.3"});
     EXPECT_EQ(device.data_, (std::vector<std::string>{"10.1.2.3", "10.1.2.3"}));
     EXPECT_EQ(device.sequences, (std::vector<std::uint16_t>{0, 0}));
+}
+
+// Each outcome of the update dialog's check has its own text: a system that does not
+// permit echo requests is no address error.
+TEST(ConnectionCheck, OutcomesSortTheEchoClientsErrors) {
+    class Failing : public Pinger {
+    public:
+        explicit Failing(bool permitted) : permitted_(permitted) {}
+        void setHost(const std::string&) override {}
+        bool echo(std::string_view, std::uint16_t) override {
+            if (!permitted_)
+                throw EchoNotPermitted("The system does not allow this program to send ICMP echo requests");
+            throw EchoError("Cannot resolve host");
+        }
+
+    private:
+        bool permitted_;
+    };
+    FakeClock clock;
+    Failing notPermitted(false);
+    Failing wrongAddress(true);
+    ScriptedDevice answering(clock, {true});
+    ScriptedDevice silent(clock, {false});
+    EXPECT_EQ(checkConnection(notPermitted, "10.0.0.1", clock), CheckOutcome::NotPermitted);
+    EXPECT_EQ(checkConnection(wrongAddress, "10.0.0.1", clock), CheckOutcome::AddressError);
+    EXPECT_EQ(checkConnection(answering, "10.0.0.1", clock), CheckOutcome::DeviceFound);
+    EXPECT_EQ(checkConnection(silent, "10.0.0.1", clock), CheckOutcome::DeviceNotFound);
+
+    // The real echo client on a system that refuses both kinds of ICMP socket.
+    EchoClient refused(EchoClient::kReceiveTimeout, [](int, int type, int) {
+        errno = (type & SOCK_RAW) == SOCK_RAW ? EPERM : EACCES;
+        return -1;
+    });
+    EXPECT_EQ(checkConnection(refused, "127.0.0.1", clock), CheckOutcome::NotPermitted);
+    EXPECT_EQ(checkConnection(refused, "10.0.0.256", clock), CheckOutcome::AddressError);
 }
 
 TEST(ConnectionCheck, EchoClientErrorsReachTheCaller) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -183,9 +184,61 @@ INSTANTIATE_TEST_SUITE_P(Table, UnusableHost,
 
 // --- Networks of our own -------------------------------------------------------
 
+// --- A system that refuses the sockets ------------------------------------------
+
+// Opens no socket: each kind of socket fails with its own error number.
+EchoClient::SocketOpener refusing(int datagramError, int rawError) {
+    return [=](int, int type, int) {
+        errno = (type & SOCK_RAW) == SOCK_RAW ? rawError : datagramError;
+        return -1;
+    };
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* host;
+    int datagramError;
+    int rawError;
+    bool notPermitted;  // else an error of another kind
+};
+
+class RefusedSockets : public ::testing::TestWithParam<RefusalCase> {};
+
+// Only a system that refuses this program both kinds of ICMP socket is "not
+// permitted"; every other failure stays an error of the echo.
+TEST_P(RefusedSockets, NotPermittedOnlyWhenTheSystemRefusesBothKinds) {
+    const RefusalCase& c = GetParam();
+    EchoClient client(EchoClient::kReceiveTimeout, refusing(c.datagramError, c.rawError));
+    client.setHost(c.host);
+    try {
+        client.echo(c.host, 0);
+        FAIL() << "the echo went through";
+    } catch (const EchoNotPermitted& error) {
+        EXPECT_TRUE(c.notPermitted) << error.what();
+        EXPECT_NE(std::string(error.what()).find("not allow"), std::string::npos) << error.what();
+    } catch (const EchoError& error) {
+        EXPECT_FALSE(c.notPermitted) << error.what();
+    }
+    EXPECT_EQ(client.lastSocketKind(), Kind::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedSockets,
+    ::testing::Values(
+        // Outside ping_group_range and without CAP_NET_RAW, as Linux says it.
+        RefusalCase{"group_outside_range_no_capability", "127.0.0.1", EACCES, EPERM, true},
+        RefusalCase{"both_eperm", "127.0.0.1", EPERM, EPERM, true},
+        RefusalCase{"both_eacces", "127.0.0.1", EACCES, EACCES, true},
+        RefusalCase{"out_of_descriptors", "127.0.0.1", EMFILE, EMFILE, false},
+        RefusalCase{"raw_out_of_memory", "127.0.0.1", EACCES, ENOBUFS, false},
+        RefusalCase{"datagram_not_supported", "127.0.0.1", EPROTONOSUPPORT, EPERM, false},
+        // A wrong address is said as such, whatever the sockets would do.
+        RefusalCase{"wrong_address_first", "10.0.0.256", EACCES, EPERM, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What an echo did inside a network namespace made for it.
 struct Outcome {
-    int answered = -1;  // 1 answered, 0 not, -1 raised an error
+    int answered = -1;  // 1 answered, 0 not, -1 raised an error, -2 not permitted
     Kind kind = Kind::None;
     long waitedMs = 0;
 };
@@ -246,6 +299,8 @@ std::optional<Outcome> echoInOwnNetwork(const Network& network) {
         const auto start = std::chrono::steady_clock::now();
         try {
             outcome.answered = client.echo("127.0.0.1", 0) ? 1 : 0;
+        } catch (const EchoNotPermitted&) {
+            outcome.answered = -2;
         } catch (const EchoError&) {
             outcome.answered = -1;
         }
@@ -295,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NetworkCase{"raw", {"1 0", false, true}, 1, Kind::Raw},
                       NetworkCase{"silent_datagram", {"0 2147483647", true, true}, 0, Kind::Datagram},
                       NetworkCase{"silent_raw", {"1 0", true, true}, 0, Kind::Raw},
-                      NetworkCase{"no_socket", {"1 0", false, false}, -1, Kind::None}),
+                      // Neither unprivileged ping nor CAP_NET_RAW: not permitted, no address fault.
+                      NetworkCase{"no_socket", {"1 0", false, false}, -2, Kind::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

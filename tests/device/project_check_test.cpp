@@ -83,6 +83,18 @@ const std::vector<CheckCase>& checkCases() {
           "ParGen.xml: Error EtherNet/IP!! PORT must be equal to 44818",
           "ParGen.xml: Error EtherNet/IP!! Number Byte Input must be between 0 and 500",
           "ParGen.xml: Error EtherNet/IP!! Number Byte Output must be between 0 and 496"}},
+        // The compilation reads 12 for the address here; so does the dialog's check.
+        {"ParGenInstructionOfAnElementsNameIsNoElement",
+         {{"ParGen.xml", parGenWith({{"Eth_IP1", "12"}}).insert(9, "<?Eth_IP1 x?>")}},
+         {}},
+        // The map's reader, the window and the compilation find it: listed once, with
+        // nothing else said about that byte.
+        {"MapPositionTheCompilationRefusesIsListedOnce",
+         {{"Receive_Frame.xml", receiveFramesXml({receiveFrame("0x10", k11, "2", "0")})},
+          {"Receive_Info.xml", receiveInfoXml({mapRow({"1", "7 "})})}},
+         {"Receive_Info.xml, row 1, byte 2: File \"{dir}/Receive_Info.xml\", row 1: attribute \"B2\" is not "
+          "an "
+          "integer: \"7 \""}},
         {"ParGenGatewayOffIsNotLookedAt",
          {{"ParGen.xml", parGenWith({{"Eth_EN_GAT", "0"}, {"Eth_GAT1", "999"}})}},
          {}},
@@ -140,8 +152,7 @@ const std::vector<CheckCase>& checkCases() {
         // The frame list's reader, the byte map and the compiler all meet it: said once.
         {"FrameListWithoutItsListIsSaidOnce",
          {{"Receive_Frame.xml", "<PROFINET_to_Receive_CAN/><!--SW_VERSION = 1.001-->"}},
-         {"Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" holds no Receive_Frames element under its "
-          "first node."}},
+         {"Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" has no \"Receive_Frames\" element"}},
         {"TooManyFramesForTheConverter",
          {{"Receive_Frame.xml", tooManyFrames()}},
          {"The configuration holds 1025 CAN frames (1025 in \"{dir}/Receive_Frame.xml\", 0 in "

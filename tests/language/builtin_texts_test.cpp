@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 319 and 320 belong to the page this product never shows.
         BlockCase{"options", 300, 399, 323, 22},
         // Two blocks; this product uses only its own groups and messages of them.
-        BlockCase{"communication", 400, 599, 533, 31}, BlockCase{"update", 1700, 1799, 1716, 17},
+        BlockCase{"communication", 400, 599, 533, 31}, BlockCase{"update", 1700, 1799, 1717, 18},
         BlockCase{"row operations", 1800, 1899, 1802, 3},
         BlockCase{"receive frame list", 1900, 1999, 1919, 20},
         BlockCase{"receive byte map", 2000, 2099, 2029, 30},
@@ -133,12 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{107, "Error! Name Project is not valid"}, TextCase{202, "List of Avaliable Configurations"},
         TextCase{1700, "Update Firmware from Etherner (UDP)"},
         TextCase{1716, "Error! Update program not found or not startable : "},
+        TextCase{1717,
+                 "Error!!! The system does not allow this program to send ICMP echo requests (Ping). Allow "
+                 "them for the user's group with net.ipv4.ping_group_range, or give the program the "
+                 "capability CAP_NET_RAW"},
         TextCase{1913, "!! Cob-Id Type must be 2.0A (11 bits) or 2.0B (29 bits)"},
         // The two frame lists differ in the smallest number of data bytes
         TextCase{1916, "!! CAN Dimension must be between 1 and 8"},
         TextCase{2117, "!! CAN Dimension must be between 0 and 8"},
         // Numbers without a text of this product hold the filler
-        TextCase{34, " "}, TextCase{319, " "}, TextCase{411, " "}, TextCase{534, " "}, TextCase{1717, " "}));
+        TextCase{34, " "}, TextCase{319, " "}, TextCase{411, " "}, TextCase{534, " "}, TextCase{1718, " "}));
 
 }  // namespace
 }  // namespace velmora
