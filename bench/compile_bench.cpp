@@ -52,30 +52,30 @@ const DeviceProject& largestProject() {
 }
 
 void BM_CompileProject(benchmark::State& state) {
-    const Workspace& workspace = largestProject().workspace;
+    const ProjectFiles files = largestProject().files();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Compile_Project(workspace));
+        benchmark::DoNotOptimize(Compile_Project(files));
 }
 BENCHMARK(BM_CompileProject)->Unit(benchmark::kMillisecond);
 
 void BM_CompileAndWriteBanks(benchmark::State& state) {
-    const Workspace& workspace = largestProject().workspace;
+    const ProjectFiles files = largestProject().files();
     for (auto _ : state)
-        Write_Banks(workspace, Compile_Project(workspace));
+        Write_Banks(files, Compile_Project(files));
 }
 BENCHMARK(BM_CompileAndWriteBanks)->Unit(benchmark::kMillisecond);
 
 // The floor: the four frame files parsed, 2048 + 32768 bytes written, nothing decoded.
 void BM_FloorParseAndWrite(benchmark::State& state) {
-    const Workspace& workspace = largestProject().workspace;
-    const std::filesystem::path files[] = {workspace.ReceiveFrameFile, workspace.ReceiveInfoFile,
-                                           workspace.SendFrameFile, workspace.SendInfoFile};
+    const ProjectFiles files = largestProject().files();
+    const std::filesystem::path frameFiles[] = {files.receiveFrames, files.receiveInfo, files.sendFrames,
+                                                files.sendInfo};
     const std::string bank1(kBank1Size, '\0');
     const std::string bank2(kBank2Size, '\0');
-    const std::filesystem::path folder = workspace.ProjectDir / "floor";
+    const std::filesystem::path folder = files.folder / "floor";
     std::filesystem::create_directories(folder);
     for (auto _ : state) {
-        for (const auto& file : files) {
+        for (const auto& file : frameFiles) {
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file(file.c_str()));
         }
@@ -87,11 +87,11 @@ BENCHMARK(BM_FloorParseAndWrite)->Unit(benchmark::kMillisecond);
 
 // The floor without the disk: parsing only, beside BM_CompileProject.
 void BM_FloorParseOnly(benchmark::State& state) {
-    const Workspace& workspace = largestProject().workspace;
-    const std::filesystem::path files[] = {workspace.ReceiveFrameFile, workspace.ReceiveInfoFile,
-                                           workspace.SendFrameFile, workspace.SendInfoFile};
+    const ProjectFiles files = largestProject().files();
+    const std::filesystem::path frameFiles[] = {files.receiveFrames, files.receiveInfo, files.sendFrames,
+                                                files.sendInfo};
     for (auto _ : state) {
-        for (const auto& file : files) {
+        for (const auto& file : frameFiles) {
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file(file.c_str()));
         }

@@ -110,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writePieces(workspace, std::string_view(reinterpret_cast<const char*>(data), size));
 
     const std::vector<velmora::ProjectProblem> problems =
-        velmora::checkProject(workspace.ProjectDir, texts());
+        velmora::checkProject(workspace.projectFiles(), texts());
     if (!sortedByPlace(problems))
         std::abort();
     try {
-        const velmora::DeviceImage image = velmora::Compile_Project(workspace);
+        const velmora::DeviceImage image = velmora::Compile_Project(workspace.projectFiles());
         if (image.bank1.size() != velmora::kBank1Size || image.bank2.size() != velmora::kBank2Size ||
             storedChecksum(image) != velmora::parameterImageChecksum(image.bank1.data()) ||
             image.FrameCount < 0 || image.FrameCount > 1024)

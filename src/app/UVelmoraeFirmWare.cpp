@@ -285,8 +285,9 @@ void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
 // A compilation or write error ends the handler with its text in the error box (the
 // general handler of Btn_Click); the dialog then does not open.
 void TFVelmoraeFirmWare::Update_Device() {
-    const DeviceImage image = Compile_Project(workspace_);
-    Write_Banks(workspace_, image);
+    const ProjectFiles files = workspace_.projectFiles();
+    const DeviceImage image = Compile_Project(files);
+    Write_Banks(files, image);
     bootTcp_->exec();
 }
 

@@ -5,11 +5,12 @@
 namespace velmora {
 
 void Workspace::Set_Files() {
-    ParGenFile = ProjectDir / "ParGen.xml";
-    ReceiveFrameFile = ProjectDir / "Receive_Frame.xml";
-    ReceiveInfoFile = ProjectDir / "Receive_Info.xml";
-    SendFrameFile = ProjectDir / "Send_Frame.xml";
-    SendInfoFile = ProjectDir / "Send_Info.xml";
+    const ProjectFiles files = projectFiles();
+    ParGenFile = files.parGen;
+    ReceiveFrameFile = files.receiveFrames;
+    ReceiveInfoFile = files.receiveInfo;
+    SendFrameFile = files.sendFrames;
+    SendInfoFile = files.sendInfo;
 }
 
 void Workspace::setProgramDir(const std::filesystem::path& programDir) {

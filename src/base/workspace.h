@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/project_folder.h"
 #include "base/version.h"
 
 namespace velmora {
@@ -46,6 +47,9 @@ struct Workspace {
 
     bool isProjectOpen() const { return !ProjectDir.empty(); }
     bool versionCheckEnabled() const { return EnableInternet && EnableUpdateCheck; }
+
+    // The files of the active configuration (of ProjectDir).
+    ProjectFiles projectFiles() const { return ProjectFiles::in(ProjectDir); }
 
     // Recomputes the five project file paths from ProjectDir.
     void Set_Files();

@@ -163,7 +163,7 @@ void ByteMapDialog::showEvent(QShowEvent* event) {
 }
 
 void ByteMapDialog::FormShow() {
-    files_ = byteMapFiles(kind_, context_.workspace);
+    files_ = byteMapFiles(kind_, context_.workspace.projectFiles());
     map_ = loadByteMap(kind_, files_);
 
     const QSignalBlocker blocker(ListBox1);

@@ -18,16 +18,16 @@ const ByteMapKind kReceiveByteMap{.arraySize = &ParGenTexts::bytesIn,
                                   .infoRoot = kReceiveInfoRoot,
                                   .textBase = 2000,
                                   .checksDoubleUse = true,
-                                  .frameFile = &Workspace::ReceiveFrameFile,
-                                  .infoFile = &Workspace::ReceiveInfoFile};
+                                  .frameFile = &ProjectFiles::receiveFrames,
+                                  .infoFile = &ProjectFiles::receiveInfo};
 const ByteMapKind kSendByteMap{.arraySize = &ParGenTexts::bytesOut,
                                .defaultArraySize = 500,
                                .sendFrames = true,
                                .infoRoot = kSendInfoRoot,
                                .textBase = 2200,
                                .checksDoubleUse = false,
-                               .frameFile = &Workspace::SendFrameFile,
-                               .infoFile = &Workspace::SendInfoFile};
+                               .frameFile = &ProjectFiles::sendFrames,
+                               .infoFile = &ProjectFiles::sendInfo};
 
 namespace {
 
@@ -99,8 +99,8 @@ bool isNone(std::string_view text) {
 
 }  // namespace
 
-ByteMapFiles byteMapFiles(const ByteMapKind& kind, const Workspace& workspace) {
-    return {workspace.ParGenFile, workspace.*kind.frameFile, workspace.*kind.infoFile};
+ByteMapFiles byteMapFiles(const ByteMapKind& kind, const ProjectFiles& files) {
+    return {files.parGen, files.*kind.frameFile, files.*kind.infoFile};
 }
 
 std::int32_t arraySizeFrom(const ParGenTexts& parGen, const ByteMapKind& kind) {

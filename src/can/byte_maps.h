@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/file_problem.h"
-#include "base/workspace.h"
+#include "base/project_folder.h"
 #include "can/project_files.h"
 #include "comm/par_gen.h"
 #include "language/text_table.h"
@@ -35,13 +35,13 @@ struct TRecInfo {
 // What differs between the receive map (input array) and the send map (output array).
 struct ByteMapKind {
     std::optional<std::string> ParGenTexts::*arraySize;  // the ParGen.xml value holding the array size
-    std::int32_t defaultArraySize;                // when ParGen.xml is missing or the size is not a number
-    bool sendFrames;                              // the frames come from the send list
-    const char* infoRoot;                         // root element of the byte-map file
-    int textBase;                                 // first entry of the window's block of texts
-    bool checksDoubleUse;                         // an input byte may be written by one CAN byte only
-    std::filesystem::path Workspace::*frameFile;  // the frame-list file it follows
-    std::filesystem::path Workspace::*infoFile;   // its own file
+    std::int32_t defaultArraySize;                   // when ParGen.xml is missing or the size is not a number
+    bool sendFrames;                                 // the frames come from the send list
+    const char* infoRoot;                            // root element of the byte-map file
+    int textBase;                                    // first entry of the window's block of texts
+    bool checksDoubleUse;                            // an input byte may be written by one CAN byte only
+    std::filesystem::path ProjectFiles::*frameFile;  // the frame-list file it follows
+    std::filesystem::path ProjectFiles::*infoFile;   // its own file
 
     int rangeErrorText(int byteNumber) const { return textBase + 15 + byteNumber; }
     int rangeErrorTail() const { return textBase + 24; }
@@ -56,7 +56,7 @@ struct ByteMapFiles {
     std::filesystem::path frames;
     std::filesystem::path info;
 };
-ByteMapFiles byteMapFiles(const ByteMapKind& kind, const Workspace& workspace);
+ByteMapFiles byteMapFiles(const ByteMapKind& kind, const ProjectFiles& files);
 
 // The stored texts of the eight positions of one frame, kept where the file holds
 // a position that cannot be read.

@@ -22,7 +22,7 @@ int runCheck(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     }
     TextTable texts;
     texts.Set_Default_Texts();
-    const std::vector<ProjectProblem> problems = checkProject(projectDir, texts);
+    const std::vector<ProjectProblem> problems = checkProject(ProjectFiles::in(projectDir), texts);
     for (const ProjectProblem& problem : problems)
         out << problemLine(problem) << '\n';
     return problems.empty() ? 0 : 1;

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "base/file_io.h"
-#include "base/workspace.h"
+#include "base/project_folder.h"
 #include "cli/commands.h"
 #include "device/compiler.h"
 
@@ -15,21 +15,17 @@ int runCompile(const Arguments& arguments, std::ostream& out, std::ostream& err)
         err << "usage: velmora-cli compile PROJECT_DIR\n";
         return 2;
     }
-    Workspace workspace;
-    workspace.ProjectDir = arguments.front();
-    if (!isExistingFolder(workspace.ProjectDir)) {
-        err << "Configuration folder \"" << displayName(workspace.ProjectDir) << "\" does not exist\n";
+    const ProjectFiles files = ProjectFiles::in(arguments.front());
+    if (!isExistingFolder(files.folder)) {
+        err << "Configuration folder \"" << displayName(files.folder) << "\" does not exist\n";
         return 1;
     }
-    workspace.ProjectName = workspace.ProjectDir.filename().string();
-    workspace.Set_Files();
     try {
-        const DeviceImage image = Compile_Project(workspace);
-        Write_Banks(workspace, image);
+        const DeviceImage image = Compile_Project(files);
+        Write_Banks(files, image);
         out << "Frames: " << image.FrameCount << "\n"
             << "Checksum: " << image.checksum << "\n"
-            << "Written: " << displayName(workspace.ProjectDir / "bin" / "bank1.bin") << ", "
-            << displayName(workspace.ProjectDir / "bin" / "bank2.bin") << "\n";
+            << "Written: " << displayName(files.bank1) << ", " << displayName(files.bank2) << "\n";
         return 0;
     } catch (const std::runtime_error& error) {  // CompileError or FileError
         err << error.what() << '\n';

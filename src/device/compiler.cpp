@@ -30,14 +30,14 @@ std::string_view asChars(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-DeviceImage Compile_Project(const Workspace& workspace) {
+DeviceImage Compile_Project(const ProjectFiles& files) {
     DeviceParameters parameters;
     FrameTable frames;
     Set_Default_Parameters(parameters);
     Clear_Frame_Table(frames);
-    Read_ParGen(parameters, workspace.ParGenFile);
+    Read_ParGen(parameters, files.parGen);
     DeviceImage image;
-    image.FrameCount = Read_Frames(frames, parameters, workspace);
+    image.FrameCount = Read_Frames(frames, parameters, files);
     image.bank2 = Build_Frame_Image(frames);
     image.bank1 = Build_Parameter_Image(parameters);
     image.checksum = parameterImageChecksum(image.bank1.data());
@@ -47,20 +47,17 @@ DeviceImage Compile_Project(const Workspace& workspace) {
 // The converter must never receive a new bank1.bin beside an old bank2.bin: both files
 // are checked before anything is written, written whole beside their targets and then
 // committed as one unit, so that after any failure the earlier pair is there as it was.
-void Write_Banks(const Workspace& workspace, const DeviceImage& image, const SaveSteps& steps) {
+void Write_Banks(const ProjectFiles& files, const DeviceImage& image, const SaveSteps& steps) {
     if (image.bank1.size() != kBank1Size || image.bank2.size() != kBank2Size) {
         throw std::invalid_argument("Write_Banks: bank images of the wrong size");
     }
-    if (!workspace.isProjectOpen())
+    if (files.folder.empty())
         throw FileError("Cannot save the bank files: no configuration is open");
-    const fs::path folder = workspace.ProjectDir / "bin";
-    createFolderQuietly(folder);
-    const fs::path bank1 = folder / "bank1.bin";
-    const fs::path bank2 = folder / "bank2.bin";
-    checkIsAFile(bank1);
-    checkIsAFile(bank2);
-    SaveFile first(bank1, steps);
-    SaveFile second(bank2, steps);
+    createFolderQuietly(files.binFolder);
+    checkIsAFile(files.bank1);
+    checkIsAFile(files.bank2);
+    SaveFile first(files.bank1, steps);
+    SaveFile second(files.bank2, steps);
     first.write(asChars(image.bank1));
     second.write(asChars(image.bank2));
     commitTogether(first, second);

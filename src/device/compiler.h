@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/project_folder.h"
 #include "base/save_file.h"
-#include "base/workspace.h"
 
 namespace velmora {
 
@@ -45,16 +45,15 @@ struct DeviceImage {
     std::uint32_t checksum = 0;  // byte sum stored in the last four bytes of bank1
 };
 
-// Compiles the project's files (ParGenFile, ReceiveFrameFile, ReceiveInfoFile,
-// SendFrameFile, SendInfoFile of the workspace). Throws CompileError or FileError with a
+// Compiles the configuration's five project files. Throws CompileError or FileError with a
 // message naming the file (and row/attribute). Writes nothing.
-DeviceImage Compile_Project(const Workspace& workspace);
+DeviceImage Compile_Project(const ProjectFiles& files);
 
-// Writes ProjectDir/bin/bank1.bin and bank2.bin as one unit (creating bin when missing):
+// Writes bin/bank1.bin and bin/bank2.bin of the configuration as one unit (creating bin when missing):
 // afterwards both hold the new images, or, after a failure (a FileError naming the bank),
 // both are the earlier pair as it was, and a bank that was not there is not left behind.
 // `steps` lets tests make any step of the save fail.
-void Write_Banks(const Workspace& workspace, const DeviceImage& image,
+void Write_Banks(const ProjectFiles& files, const DeviceImage& image,
                  const SaveSteps& steps = systemSaveSteps());
 
 }  // namespace velmora

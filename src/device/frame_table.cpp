@@ -90,13 +90,13 @@ void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const
 
 // The device holds 1024 entries; a project with more (only possible with edited files)
 // is refused instead of being cut silently.
-void checkFrameCount(std::size_t receiveCount, std::size_t sendCount, const Workspace& workspace) {
+void checkFrameCount(std::size_t receiveCount, std::size_t sendCount, const ProjectFiles& files) {
     const std::size_t total = receiveCount + sendCount;
     if (total <= kFrameEntryCount)
         return;
     throw CompileError("The configuration holds " + std::to_string(total) + " CAN frames (" +
-                       std::to_string(receiveCount) + " in \"" + displayName(workspace.ReceiveFrameFile) +
-                       "\", " + std::to_string(sendCount) + " in \"" + displayName(workspace.SendFrameFile) +
+                       std::to_string(receiveCount) + " in \"" + displayName(files.receiveFrames) + "\", " +
+                       std::to_string(sendCount) + " in \"" + displayName(files.sendFrames) +
                        "\"); the converter holds at most " + std::to_string(kFrameEntryCount));
 }
 
@@ -109,28 +109,28 @@ void Clear_Frame_Table(FrameTable& table) {
     }
 }
 
-int Read_Frames(FrameTable& table, DeviceParameters& parameters, const Workspace& workspace) {
+int Read_Frames(FrameTable& table, DeviceParameters& parameters, const ProjectFiles& files) {
     parameters.setWord32(parameter_offset::kFrameCount, 0);
     // The receive side is read whole (frames, then their map) before the send side, so
     // that of several faulty files the first one in that order is reported. The entries
     // reach the table only once their number is known to fit.
     std::vector<FrameEntry> entries;
-    const ReceiveFrameList receive = readReceiveFrameList(workspace.ReceiveFrameFile);
+    const ReceiveFrameList receive = readReceiveFrameList(files.receiveFrames);
     refuseFirst(receive.problems);
     for (const ReceiveFrame& frame : receive.frames)
         entries.push_back(receiveEntry(frame));
-    if (!isMissingFile(workspace.ReceiveFrameFile))
-        readByteMap(entries, 0, workspace.ReceiveInfoFile);
+    if (!isMissingFile(files.receiveFrames))
+        readByteMap(entries, 0, files.receiveInfo);
     const std::size_t receiveCount = entries.size();
 
-    const SendFrameList send = readSendFrameList(workspace.SendFrameFile);
+    const SendFrameList send = readSendFrameList(files.sendFrames);
     refuseMissingList(send.problems);
-    checkFrameCount(receiveCount, send.frames.size(), workspace);
+    checkFrameCount(receiveCount, send.frames.size(), files);
     refuseFirst(send.problems);
     for (const SendFrame& frame : send.frames)
         entries.push_back(sendEntry(frame));
-    if (!isMissingFile(workspace.SendFrameFile))
-        readByteMap(entries, receiveCount, workspace.SendInfoFile);
+    if (!isMissingFile(files.sendFrames))
+        readByteMap(entries, receiveCount, files.sendInfo);
 
     std::copy(entries.begin(), entries.end(), table.begin());
     parameters.setWord32(parameter_offset::kFrameCount, static_cast<std::uint32_t>(entries.size()));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/workspace.h"
+#include "base/project_folder.h"
 #include "can/project_files.h"
 #include "device/device_parameters.h"
 
@@ -41,7 +41,7 @@ void Clear_Frame_Table(FrameTable& table);
 // the number of filled entries as FrameCount in the parameter record; returns it.
 // Throws FileError for an unreadable or malformed file and CompileError for content
 // that cannot be compiled (the message names the file, row and attribute).
-int Read_Frames(FrameTable& table, DeviceParameters& parameters, const Workspace& workspace);
+int Read_Frames(FrameTable& table, DeviceParameters& parameters, const ProjectFiles& files);
 
 // The 32768-byte image of the table, each entry in its 32-byte little-endian layout.
 std::vector<std::uint8_t> Build_Frame_Image(const FrameTable& table);

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "base/file_io.h"
-#include "base/workspace.h"
 #include "base/xml_file.h"
 #include "can/byte_maps.h"
 #include "can/frame_lists.h"
@@ -65,10 +64,10 @@ using FileSet = std::set<fs::path>;
 
 // Files that exist but cannot be read or parsed: said once here rather than by every
 // check that reads them, which then leave them alone.
-FileSet unreadableFiles(const Workspace& workspace, ProblemList& problems) {
+FileSet unreadableFiles(const ProjectFiles& files, ProblemList& problems) {
     FileSet unreadable;
-    for (const fs::path& file : {workspace.ParGenFile, workspace.ReceiveFrameFile, workspace.ReceiveInfoFile,
-                                 workspace.SendFrameFile, workspace.SendInfoFile}) {
+    for (const fs::path& file :
+         {files.parGen, files.receiveFrames, files.receiveInfo, files.sendFrames, files.sendInfo}) {
         if (isMissingFile(file))
             continue;
         try {
@@ -83,12 +82,12 @@ FileSet unreadableFiles(const Workspace& workspace, ProblemList& problems) {
 }
 
 // The communication dialog's check, every failing value of it.
-void checkParGen(const Workspace& workspace, const TextTable& texts, const FileSet& unreadable,
+void checkParGen(const ProjectFiles& files, const TextTable& texts, const FileSet& unreadable,
                  ProblemList& problems) {
-    if (unreadable.contains(workspace.ParGenFile))
+    if (unreadable.contains(files.parGen))
         return;
-    for (std::string& failure : parGenFailures(loadParGenFile(workspace.ParGenFile), texts))
-        problems.add(workspace.ParGenFile, 0, 0, std::move(failure));
+    for (std::string& failure : parGenFailures(loadParGenFile(files.parGen), texts))
+        problems.add(files.parGen, 0, 0, std::move(failure));
 }
 
 // The frame dialog's check on the list as the dialog shows it (the file's frames as
@@ -136,9 +135,9 @@ void checkPositions(const ByteMap& map, const ByteMapKind& kind, const fs::path&
     }
 }
 
-void checkByteMap(const ByteMapKind& kind, const Workspace& workspace, const TextTable& texts,
+void checkByteMap(const ByteMapKind& kind, const ProjectFiles& project, const TextTable& texts,
                   ProblemList& problems) {
-    const ByteMapFiles files = byteMapFiles(kind, workspace);
+    const ByteMapFiles files = byteMapFiles(kind, project);
     // Unreadable files are already listed; they leave the map empty or at its defaults.
     const ByteMap map = loadByteMap(kind, files);
     checkPositions(map, kind, files.info, texts, problems);
@@ -154,9 +153,9 @@ void checkByteMap(const ByteMapKind& kind, const Workspace& workspace, const Tex
 
 // The compilation stops at its first error. One that a file problem above already
 // explains (an unreadable file, a list element missing) is not said again.
-void checkCompilation(const Workspace& workspace, const FileSet& unreadable, ProblemList& problems) {
+void checkCompilation(const ProjectFiles& files, const FileSet& unreadable, ProblemList& problems) {
     try {
-        Compile_Project(workspace);
+        Compile_Project(files);
     } catch (const CompileError& error) {
         if (error.file().empty() || !problems.hasFileProblem(error.file()))
             problems.add(error.file(), error.row(), error.byteNumber(), error.what());
@@ -168,22 +167,17 @@ void checkCompilation(const Workspace& workspace, const FileSet& unreadable, Pro
 
 }  // namespace
 
-std::vector<ProjectProblem> checkProject(const fs::path& projectDir, const TextTable& texts) {
-    Workspace workspace;
-    workspace.ProjectDir = projectDir;
-    workspace.ProjectName = projectDir.filename().string();
-    workspace.Set_Files();
-
+std::vector<ProjectProblem> checkProject(const ProjectFiles& files, const TextTable& texts) {
     ProblemList problems;
-    const FileSet unreadable = unreadableFiles(workspace, problems);
-    checkParGen(workspace, texts, unreadable, problems);
-    checkFrameList<ReceiveFrame>(workspace.ReceiveFrameFile, readReceiveFrameList, receiveFramesOfRows, texts,
+    const FileSet unreadable = unreadableFiles(files, problems);
+    checkParGen(files, texts, unreadable, problems);
+    checkFrameList<ReceiveFrame>(files.receiveFrames, readReceiveFrameList, receiveFramesOfRows, texts,
                                  unreadable, problems);
-    checkFrameList<SendFrame>(workspace.SendFrameFile, readSendFrameList, sendFramesOfRows, texts, unreadable,
+    checkFrameList<SendFrame>(files.sendFrames, readSendFrameList, sendFramesOfRows, texts, unreadable,
                               problems);
-    checkByteMap(kReceiveByteMap, workspace, texts, problems);
-    checkByteMap(kSendByteMap, workspace, texts, problems);
-    checkCompilation(workspace, unreadable, problems);
+    checkByteMap(kReceiveByteMap, files, texts, problems);
+    checkByteMap(kSendByteMap, files, texts, problems);
+    checkCompilation(files, unreadable, problems);
     return std::move(problems).sorted();
 }
 

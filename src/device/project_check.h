@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/project_folder.h"
 #include "language/text_table.h"
 
 namespace velmora {
@@ -24,7 +25,7 @@ struct ProjectProblem {
 // map's double use, and the compiler's own error. Files that exist but cannot be read
 // are one problem each. Missing files are fine where the program reads them as empty.
 // The result is sorted by file, row and byte; problems at one place keep check order.
-std::vector<ProjectProblem> checkProject(const std::filesystem::path& projectDir, const TextTable& texts);
+std::vector<ProjectProblem> checkProject(const ProjectFiles& files, const TextTable& texts);
 
 // "File, row R, byte B: message", leaving out the parts a problem does not have.
 std::string problemLine(const ProjectProblem& problem);

@@ -4,12 +4,12 @@
 #include <QtTest>
 
 #include "app/UVelmoraeFirmWare.h"
-#include "ui/start_program_qt.h"
 #include "app/version_check.h"
 #include "app/version_check_qt.h"
 #include "support/loopback_http_server.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "ui/start_program_qt.h"
 
 using velmora::TFVelmoraeFirmWare;
 using velmora::VersionCheck;

@@ -82,7 +82,7 @@ TEST(CompileCommand, WritesTheSameBanksAsTheUpdateDeviceStep) {
     EXPECT_TRUE(run.out.starts_with("Frames: 3\nChecksum: 2905\n")) << run.out;
     EXPECT_EQ(run.err, "");
 
-    const DeviceImage image = Compile_Project(project.workspace);
+    const DeviceImage image = Compile_Project(project.files());
     EXPECT_EQ(readBytes(project.bank1()), std::string(image.bank1.begin(), image.bank1.end()));
     EXPECT_EQ(readBytes(project.bank2()), std::string(image.bank2.begin(), image.bank2.end()));
 }
@@ -265,7 +265,7 @@ class DumpCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         writeDialogProject(project);
-        Write_Banks(project.workspace, Compile_Project(project.workspace));
+        Write_Banks(project.files(), Compile_Project(project.files()));
     }
     DeviceProject project;
 };

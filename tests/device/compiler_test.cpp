@@ -47,7 +47,7 @@ protected:
         project.write("Receive_Info.xml", receiveInfoXml({mapRow({"0", "1"}), mapRow({"2", "3"})}));
         project.write("Send_Frame.xml", sendFramesXml({sendFrame("0x20", k11, "2", "On Timer", "50")}));
         project.write("Send_Info.xml", sendInfoXml({mapRow({"0", "1"})}));
-        Write_Banks(project.workspace, Compile_Project(project.workspace));
+        Write_Banks(project.files(), Compile_Project(project.files()));
         earlierBank1 = readBytes(project.bank1());
         earlierBank2 = readBytes(project.bank2());
     }
@@ -58,8 +58,8 @@ protected:
 };
 
 // What the Update Device button does: compile, and write the banks only when that worked.
-void updateDevice(const Workspace& workspace) {
-    Write_Banks(workspace, Compile_Project(workspace));
+void updateDevice(const ProjectFiles& files) {
+    Write_Banks(files, Compile_Project(files));
 }
 
 TEST_P(CompileErrors, EndTheCompilationWithAMessageAndKeepTheEarlierBanks) {
@@ -67,7 +67,7 @@ TEST_P(CompileErrors, EndTheCompilationWithAMessageAndKeepTheEarlierBanks) {
     project.write(error.fileName, error.content);
     std::string message;
     try {
-        updateDevice(project.workspace);
+        updateDevice(project.files());
         FAIL() << "the compilation went through";
     } catch (const CompileError& e) {
         EXPECT_EQ(error.kind, Kind::Compile) << e.what();
@@ -172,7 +172,7 @@ TEST(CompileErrorsMessage, TheFirstFaultInReadingOrderIsReported) {
         for (const Fault& fault : faults)
             project.write(fault.fileName, fault.content);
         try {
-            Compile_Project(project.workspace);
+            Compile_Project(project.files());
             ADD_FAILURE() << faults.front().fileName << ": the compilation went through";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(faults.front().fileName), std::string::npos)
@@ -187,7 +187,7 @@ TEST(CompileErrorsMessage, TooManyFramesNamesTheCountOfEachSide) {
     project.write("Send_Frame.xml",
                   sendFramesXml(std::vector<Attributes>(500, sendFrame("1", k11, "1", "On Timer", "0"))));
     try {
-        Compile_Project(project.workspace);
+        Compile_Project(project.files());
         FAIL() << "1100 frames compiled";
     } catch (const CompileError& error) {
         const std::string expected = "The configuration holds 1100 CAN frames (600 in \"" +

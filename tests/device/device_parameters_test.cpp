@@ -58,7 +58,7 @@ protected:
     DeviceImage compile() {
         if (GetParam().parGen)
             project.write("ParGen.xml", *GetParam().parGen);
-        return Compile_Project(project.workspace);
+        return Compile_Project(project.files());
     }
     DeviceProject project;
 };

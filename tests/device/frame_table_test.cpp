@@ -39,7 +39,7 @@ std::uint32_t frameCountField(const DeviceImage& image) {
 
 class FrameImage : public ::testing::Test {
 protected:
-    DeviceImage compile() { return Compile_Project(project.workspace); }
+    DeviceImage compile() { return Compile_Project(project.files()); }
     DeviceProject project;
 };
 

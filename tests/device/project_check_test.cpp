@@ -184,7 +184,7 @@ std::vector<std::string> checkLines(const DeviceProject& project) {
     TextTable texts;
     texts.Set_Default_Texts();
     std::vector<std::string> lines;
-    for (const ProjectProblem& problem : checkProject(project.workspace.ProjectDir, texts))
+    for (const ProjectProblem& problem : checkProject(project.files(), texts))
         lines.push_back(problemLine(problem));
     return lines;
 }

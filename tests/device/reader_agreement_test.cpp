@@ -232,10 +232,10 @@ struct Compiled {
     std::string message;
 };
 
-Compiled compile(const Workspace& workspace) {
+Compiled compile(const ProjectFiles& files) {
     Compiled result;
     try {
-        result.image = Compile_Project(workspace);
+        result.image = Compile_Project(files);
     } catch (const CompileError& error) {
         result.refusal = Refusal{error.file().filename().string(), error.row(), error.byteNumber()};
         result.message = error.what();
@@ -261,11 +261,11 @@ protected:
             files[name] = content;
         for (const auto& [name, content] : files)
             project.write(name, content);
-        compiled = compile(project.workspace);
+        compiled = compile(project.files());
     }
 
     std::vector<ProjectProblem> checkProblems() const {
-        return checkProject(project.workspace.ProjectDir, englishTexts());
+        return checkProject(project.files(), englishTexts());
     }
     void expectRefusalTold() const;
     void expectCompiledValuesShown() const;
@@ -298,12 +298,12 @@ TEST_P(ReaderAgreement, EveryReaderSeesWhatTheCompilationSees) {
 
 void ReaderAgreement::expectRefusalTold() const {
     const Refusal& at = *compiled.refusal;
-    const Workspace& w = project.workspace;
+    const ProjectFiles w = project.files();
     std::vector<std::string> told;
     if (at.file == "Receive_Frame.xml")
-        told = frameWindowProblems(w.ReceiveFrameFile, false);
+        told = frameWindowProblems(w.receiveFrames, false);
     else if (at.file == "Send_Frame.xml")
-        told = frameWindowProblems(w.SendFrameFile, true);
+        told = frameWindowProblems(w.sendFrames, true);
     else if (at.file == "Receive_Info.xml")
         told = mapWindowProblems(loadByteMap(kReceiveByteMap, byteMapFiles(kReceiveByteMap, w)));
     else if (at.file == "Send_Info.xml")
@@ -319,11 +319,11 @@ void ReaderAgreement::expectRefusalTold() const {
 
 void ReaderAgreement::expectCompiledValuesShown() const {
     const DeviceImage& image = *compiled.image;
-    const Workspace& w = project.workspace;
+    const ProjectFiles w = project.files();
 
     // ParGen.xml: the dialog's field shows the element's text, the compilation and the
     // byte maps take its number; where it holds no text, each takes its own default.
-    const ParGenValues shown = loadParGenFile(w.ParGenFile);
+    const ParGenValues shown = loadParGenFile(w.parGen);
     const ByteMap receiveMap = loadByteMap(kReceiveByteMap, byteMapFiles(kReceiveByteMap, w));
     const ByteMap sendMap = loadByteMap(kSendByteMap, byteMapFiles(kSendByteMap, w));
     const auto compiledAs = [](const std::optional<std::string>& text, std::int32_t fallback) {
@@ -356,8 +356,8 @@ void ReaderAgreement::expectCompiledValuesShown() const {
     }
 
     // The frame lists' windows.
-    EXPECT_EQ(frameWindowProblems(w.ReceiveFrameFile, false), std::vector<std::string>{});
-    EXPECT_EQ(frameWindowProblems(w.SendFrameFile, true), std::vector<std::string>{});
+    EXPECT_EQ(frameWindowProblems(w.receiveFrames, false), std::vector<std::string>{});
+    EXPECT_EQ(frameWindowProblems(w.sendFrames, true), std::vector<std::string>{});
 
     // The byte maps: every frame's dimension and positions as compiled.
     std::size_t entry = 0;

@@ -44,8 +44,8 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
 
 TEST(WriteBanks, CreatesTheBinFolderAndWritesBothImagesWhole) {
     DeviceProject project;
-    const DeviceImage image = Compile_Project(project.workspace);
-    Write_Banks(project.workspace, image);
+    const DeviceImage image = Compile_Project(project.files());
+    Write_Banks(project.files(), image);
     EXPECT_EQ(readBytes(project.bank1()), asString(image.bank1));
     EXPECT_EQ(readBytes(project.bank2()), asString(image.bank2));
     EXPECT_EQ(folderEntries(project.workspace.ProjectDir / "bin"),
@@ -56,7 +56,7 @@ TEST(WriteBanks, ReplacesLongerEarlierFiles) {
     DeviceProject project;
     fs::create_directory(project.workspace.ProjectDir / "bin");
     writeBytes(project.bank1(), std::string(5000, 'x'));
-    Write_Banks(project.workspace, imageFilledWith(7));
+    Write_Banks(project.files(), imageFilledWith(7));
     EXPECT_EQ(readBytes(project.bank1()), std::string(kBank1Size, '\7'));
 }
 
@@ -110,7 +110,7 @@ class WriteBanksFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(WriteBanksFailure, KeepsTheEarlierBanks) {
     DeviceProject project;
-    Write_Banks(project.workspace, imageFilledWith(1));
+    Write_Banks(project.files(), imageFilledWith(1));
     if (const std::string why = GetParam().breakFolder(project); !why.empty())
         GTEST_SKIP() << why;
     // Undoes what the temporary folder's removal cannot (a mount, an immutable file).
@@ -125,7 +125,7 @@ TEST_P(WriteBanksFailure, KeepsTheEarlierBanks) {
     const std::vector<std::string> before = folderEntries(project.workspace.ProjectDir / "bin");
     const FailingSaveSteps steps(GetParam().failures);
     try {
-        Write_Banks(project.workspace, imageFilledWith(2), steps);
+        Write_Banks(project.files(), imageFilledWith(2), steps);
         FAIL() << "the write went through";
     } catch (const FileError& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().namedFile), std::string::npos) << error.what();
@@ -166,20 +166,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteBanksFailure,
 TEST(WriteBanks, FailureWithoutAnEarlierPairLeavesNoBank) {
     DeviceProject project;
     const FailingSaveSteps steps({{Step::Rename, ".bank2.bin.tmp-", EXDEV}});
-    EXPECT_THROW(Write_Banks(project.workspace, imageFilledWith(2), steps), FileError);
+    EXPECT_THROW(Write_Banks(project.files(), imageFilledWith(2), steps), FileError);
     EXPECT_EQ(folderEntries(project.workspace.ProjectDir / "bin"), std::vector<std::string>{});
 }
 
 TEST(WriteBanks, BinThatIsAFileIsAnError) {
     DeviceProject project;
     writeBytes(project.workspace.ProjectDir / "bin", "not a folder");
-    EXPECT_THROW(Write_Banks(project.workspace, imageFilledWith(0)), FileError);
+    EXPECT_THROW(Write_Banks(project.files(), imageFilledWith(0)), FileError);
     EXPECT_EQ(readBytes(project.workspace.ProjectDir / "bin"), "not a folder");
 }
 
 TEST(WriteBanks, WithoutAnOpenConfigurationIsAnError) {
-    Workspace workspace;
-    EXPECT_THROW(Write_Banks(workspace, imageFilledWith(0)), FileError);
+    EXPECT_THROW(Write_Banks(ProjectFiles{}, imageFilledWith(0)), FileError);
 }
 
 }  // namespace

@@ -117,8 +117,9 @@ public:
     void write(const std::string& fileName, const std::string& text) const {
         writeBytes(workspace.ProjectDir / fileName, text);
     }
-    std::filesystem::path bank1() const { return workspace.ProjectDir / "bin" / "bank1.bin"; }
-    std::filesystem::path bank2() const { return workspace.ProjectDir / "bin" / "bank2.bin"; }
+    ProjectFiles files() const { return workspace.projectFiles(); }
+    std::filesystem::path bank1() const { return files().bank1; }
+    std::filesystem::path bank2() const { return files().bank2; }
 
     Workspace workspace;
 
