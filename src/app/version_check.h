@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/version.h"
+
 namespace velmora {
 
 // The maker's version page and download page, and the rules for reading the version
@@ -11,7 +13,6 @@ namespace velmora {
 
 inline constexpr const char* kVersionPagePath = "/home/download/GetversionSW.asp";
 inline constexpr const char* kDownloadPagePath = "/Home/download/download.asp";
-inline constexpr const char* kDeviceCode = "HD80352";
 inline constexpr const char* kRequestAccept =
     "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 inline constexpr const char* kRequestUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -32,7 +33,7 @@ bool announcesNewerVersion(std::string_view replyText, std::string_view ownVersi
 // the Host header and the two fixed headers Accept and User-Agent.
 std::string versionPageRequest(std::string_view host, unsigned short port, std::string_view softwareCode);
 
-// "http://<host>/Home/download/download.asp#HD80352".
+// "http://<host>/Home/download/download.asp#" followed by the device code.
 std::string downloadPageUrl(std::string_view host);
 
 // How far an HTTP answer has come.

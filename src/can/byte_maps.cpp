@@ -13,7 +13,7 @@
 namespace velmora {
 
 const ByteMapKind kReceiveByteMap{.arraySize = &ParGenTexts::bytesIn,
-                                  .defaultArraySize = 496,
+                                  .defaultArraySize = kDefaultArrayBytes,
                                   .sendFrames = false,
                                   .infoRoot = kReceiveInfoRoot,
                                   .textBase = 2000,
@@ -21,6 +21,7 @@ const ByteMapKind kReceiveByteMap{.arraySize = &ParGenTexts::bytesIn,
                                   .frameFile = &ProjectFiles::receiveFrames,
                                   .infoFile = &ProjectFiles::receiveInfo};
 const ByteMapKind kSendByteMap{.arraySize = &ParGenTexts::bytesOut,
+                               // 500, not the dialog's default: the send map always took it.
                                .defaultArraySize = 500,
                                .sendFrames = true,
                                .infoRoot = kSendInfoRoot,
@@ -30,8 +31,6 @@ const ByteMapKind kSendByteMap{.arraySize = &ParGenTexts::bytesOut,
                                .infoFile = &ProjectFiles::sendInfo};
 
 namespace {
-
-constexpr const char* kDimensionAttribute = "Dimension";
 
 // Texts of the receive map's double-use message, in the order they are joined.
 constexpr int kDoubleUsePosition = 2025;
@@ -92,9 +91,7 @@ const std::optional<std::string>& storedText(const ByteMap& map, std::size_t fra
 }
 
 bool isNone(std::string_view text) {
-    constexpr std::string_view kNone = "NONE";
-    return std::equal(text.begin(), text.end(), kNone.begin(), kNone.end(),
-                      [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; });
+    return upperCaseAscii(text) == "NONE";
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ struct ByteMapKind {
     int rangeErrorTail() const { return textBase + 24; }
 };
 
-extern const ByteMapKind kReceiveByteMap;  // Receive_Info.xml, Eth_NumByte_IN, default 496
-extern const ByteMapKind kSendByteMap;     // Send_Info.xml, Eth_NumByte_OUT, default 500
+extern const ByteMapKind kReceiveByteMap;  // Receive_Info.xml over the input array
+extern const ByteMapKind kSendByteMap;     // Send_Info.xml over the output array
 
 // The three files one byte-map dialog reads and the one it writes.
 struct ByteMapFiles {

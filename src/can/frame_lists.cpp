@@ -30,14 +30,16 @@ template <>
 struct Layout<ReceiveFrame> {
     static constexpr const char* root = kReceiveFrameRoot;
     static constexpr const char* list = kReceiveFrameList;
-    static constexpr std::array<Field<ReceiveFrame>, 5> fields{{{"Cob_Id", &ReceiveFrame::Cob_Id},
-                                                                {"Type", &ReceiveFrame::Type},
-                                                                {"Dimension", &ReceiveFrame::Dimension},
-                                                                {"TimeOut", &ReceiveFrame::TimeOut},
-                                                                {"Mnemonic", &ReceiveFrame::Mnemonic}}};
+    static constexpr std::array<Field<ReceiveFrame>, 5> fields{
+        {{kCobIdAttribute, &ReceiveFrame::Cob_Id},
+         {kTypeAttribute, &ReceiveFrame::Type},
+         {kDimensionAttribute, &ReceiveFrame::Dimension},
+         {kTimeOutAttribute, &ReceiveFrame::TimeOut},
+         {kMnemonicAttribute, &ReceiveFrame::Mnemonic}}};
     static constexpr std::string ReceiveFrame::*time = &ReceiveFrame::TimeOut;
     // The attributes the device needs as integers, in the order the compilation reads them.
-    static constexpr std::array<const char*, 3> integers{"Cob_Id", "Dimension", "TimeOut"};
+    static constexpr std::array<const char*, 3> integers{kCobIdAttribute, kDimensionAttribute,
+                                                         kTimeOutAttribute};
     static constexpr int minDimension = 1;
     static constexpr int firstCheckText = 1912;
 };
@@ -46,14 +48,15 @@ template <>
 struct Layout<SendFrame> {
     static constexpr const char* root = kSendFrameRoot;
     static constexpr const char* list = kSendFrameList;
-    static constexpr std::array<Field<SendFrame>, 6> fields{{{"Cob_Id", &SendFrame::Cob_Id},
-                                                             {"Type", &SendFrame::Type},
-                                                             {"Dimension", &SendFrame::Dimension},
-                                                             {"Send_Type", &SendFrame::Send_Type},
-                                                             {"Timer_Send", &SendFrame::Timer_Send},
-                                                             {"Mnemonic", &SendFrame::Mnemonic}}};
+    static constexpr std::array<Field<SendFrame>, 6> fields{{{kCobIdAttribute, &SendFrame::Cob_Id},
+                                                             {kTypeAttribute, &SendFrame::Type},
+                                                             {kDimensionAttribute, &SendFrame::Dimension},
+                                                             {kSendTypeAttribute, &SendFrame::Send_Type},
+                                                             {kTimerSendAttribute, &SendFrame::Timer_Send},
+                                                             {kMnemonicAttribute, &SendFrame::Mnemonic}}};
     static constexpr std::string SendFrame::*time = &SendFrame::Timer_Send;
-    static constexpr std::array<const char*, 3> integers{"Cob_Id", "Dimension", "Timer_Send"};
+    static constexpr std::array<const char*, 3> integers{kCobIdAttribute, kDimensionAttribute,
+                                                         kTimerSendAttribute};
     static constexpr int minDimension = 0;
     static constexpr int firstCheckText = 2113;
 };

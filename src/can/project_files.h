@@ -21,6 +21,16 @@ inline constexpr const char* kReceiveInfoRoot = "Receive_Frames_Info";
 inline constexpr const char* kSendInfoRoot = "Send_Frames_Info";
 inline constexpr const char* kRowElement = "row";
 
+// The attributes of a frame row, as stored (the receive list has TimeOut, the send
+// list Send_Type and Timer_Send).
+inline constexpr const char* kCobIdAttribute = "Cob_Id";
+inline constexpr const char* kTypeAttribute = "Type";
+inline constexpr const char* kDimensionAttribute = "Dimension";
+inline constexpr const char* kTimeOutAttribute = "TimeOut";
+inline constexpr const char* kSendTypeAttribute = "Send_Type";
+inline constexpr const char* kTimerSendAttribute = "Timer_Send";
+inline constexpr const char* kMnemonicAttribute = "Mnemonic";
+
 // The two identifier formats of the type column, as stored.
 inline constexpr const char* kType11Bit = "2.0A (11 bits)";
 inline constexpr const char* kType29Bit = "2.0B (29 bits)";

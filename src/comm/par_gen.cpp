@@ -9,15 +9,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<const char*, 4> kIpElements = {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4"};
-constexpr std::array<const char*, 4> kMaskElements = {"Eth_SM1", "Eth_SM2", "Eth_SM3", "Eth_SM4"};
-constexpr std::array<const char*, 4> kGatewayElements = {"Eth_GAT1", "Eth_GAT2", "Eth_GAT3", "Eth_GAT4"};
-constexpr const char* kGatewayEnabledElement = "Eth_EN_GAT";
-constexpr const char* kPortElement = "Eth_PORT";
-constexpr const char* kBytesInElement = "Eth_NumByte_IN";
-constexpr const char* kBytesOutElement = "Eth_NumByte_OUT";
-constexpr const char* kCanBaudElement = "Can_Baud";
-
 // First text numbers of each group of messages.
 constexpr int kTextIpRange = 445;
 constexpr int kTextMaskRange = 449;
@@ -81,9 +72,9 @@ ParGenValues defaultParGenValues() {
     values.mask = {"255", "255", "255", "0"};
     values.gateway = {"192", "168", "0", "1"};
     values.gatewayEnabled = false;
-    values.port = std::to_string(kRequiredPort);
-    values.bytesIn = "496";
-    values.bytesOut = "496";
+    values.port = std::to_string(kEtherNetIpPort);
+    values.bytesIn = std::to_string(kDefaultArrayBytes);
+    values.bytesOut = std::to_string(kDefaultArrayBytes);
     values.canBaudIndex = kDefaultCanBaudIndex;
     return values;
 }
@@ -145,7 +136,7 @@ std::vector<std::string> parGenFailures(const ParGenValues& values, const TextTa
     checkOctets(values.mask, kTextMaskRange);
     if (values.gatewayEnabled)
         checkOctets(values.gateway, kTextGatewayRange);
-    if (toInt(values.port) != kRequiredPort)
+    if (toInt(values.port) != kEtherNetIpPort)
         failures.push_back(texts[kTextPort]);
     if (!inRange(values.bytesIn, kMaxBytesIn))
         failures.push_back(texts[kTextBytesInRange] + std::to_string(kMaxBytesIn));

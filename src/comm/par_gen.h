@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,10 +27,24 @@ struct ParGenValues {
     bool operator==(const ParGenValues&) const = default;
 };
 
+// The names of ParGen.xml: its root and its 17 elements, in the order they are written.
 inline constexpr const char* kParGenRoot = "Par_Gen";
-inline constexpr int kRequiredPort = 44818;
+inline constexpr std::array<const char*, 4> kIpElements = {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4"};
+inline constexpr std::array<const char*, 4> kMaskElements = {"Eth_SM1", "Eth_SM2", "Eth_SM3", "Eth_SM4"};
+inline constexpr std::array<const char*, 4> kGatewayElements = {"Eth_GAT1", "Eth_GAT2", "Eth_GAT3",
+                                                                "Eth_GAT4"};
+inline constexpr const char* kGatewayEnabledElement = "Eth_EN_GAT";
+inline constexpr const char* kPortElement = "Eth_PORT";
+inline constexpr const char* kBytesInElement = "Eth_NumByte_IN";
+inline constexpr const char* kBytesOutElement = "Eth_NumByte_OUT";
+inline constexpr const char* kCanBaudElement = "Can_Baud";
+
+// The EtherNet/IP port: the only one the converter takes, and the one its record holds.
+inline constexpr std::uint16_t kEtherNetIpPort = 44818;
 inline constexpr int kMaxBytesIn = 500;
 inline constexpr int kMaxBytesOut = 496;
+// What the dialog shows for either array size when the file holds none.
+inline constexpr int kDefaultArrayBytes = 496;
 
 // The CAN rate list, in index order; the file stores the index.
 inline constexpr std::array<const char*, 10> kCanBaudItems = {"10K",  "20K",  "50K",  "62.5K", "100K",
@@ -37,7 +52,8 @@ inline constexpr std::array<const char*, 10> kCanBaudItems = {"10K",  "20K",  "5
 inline constexpr int kDefaultCanBaudIndex = 9;
 
 // What the dialog shows when the file or a value is missing: 192.168.0.5,
-// 255.255.255.0, gateway 192.168.0.1 (off), port 44818, 496 and 496 bytes, 1000K.
+// 255.255.255.0, gateway 192.168.0.1 (off), the EtherNet/IP port, kDefaultArrayBytes
+// for both arrays, 1000K.
 ParGenValues defaultParGenValues();
 
 // What ParGen.xml holds, each value read by itself: the text of the first child

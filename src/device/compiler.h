@@ -9,6 +9,7 @@
 
 #include "base/project_folder.h"
 #include "base/save_file.h"
+#include "device/bank_layout.h"
 
 namespace velmora {
 
@@ -33,9 +34,6 @@ private:
     std::size_t row_ = 0;
     int byteNumber_ = 0;
 };
-
-inline constexpr std::size_t kBank1Size = 2048;   // parameter block with its checksum
-inline constexpr std::size_t kBank2Size = 32768;  // 1024 frame entries of 32 bytes
 
 // Both bank images of one compilation.
 struct DeviceImage {

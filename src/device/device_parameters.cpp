@@ -106,7 +106,7 @@ std::uint32_t parameterImageChecksum(const std::uint8_t* image) {
 }
 
 std::vector<std::uint8_t> Build_Parameter_Image(const DeviceParameters& parameters) {
-    std::vector<std::uint8_t> image(kParameterImageSize, 0);
+    std::vector<std::uint8_t> image(kBank1Size, 0);
     const auto head = parameters.bytes.begin() + kRecordHeadSize;
     std::copy(parameters.bytes.begin(), head, image.begin());
     std::copy(head, parameters.bytes.end(), image.begin() + kRecordTailImageOffset);

@@ -21,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Zero fields, all eight positions not mapped.
+FrameEntry emptyEntry() {
+    FrameEntry entry;
+    entry.Positions.fill(kNotMapped);
+    return entry;
+}
+
 // The compilation stops at the first thing a file's reader refuses in it.
 void refuseFirst(const std::vector<FileProblem>& problems) {
     if (problems.empty())
@@ -45,8 +52,7 @@ std::int32_t integerOf(const std::string& text) {
 // Identifier, format and dimension, common to both directions.
 template <class Frame>
 FrameEntry commonFields(const Frame& frame) {
-    FrameEntry entry;
-    entry.Positions.fill(kNotMapped);
+    FrameEntry entry = emptyEntry();
     entry.CobId = static_cast<std::uint32_t>(integerOf(frame.Cob_Id));
     // Marked by the same comparison as the frame check, so that a type the check
     // accepts as 29-bit never loses its bit here.
@@ -103,10 +109,7 @@ void checkFrameCount(std::size_t receiveCount, std::size_t sendCount, const Proj
 }  // namespace
 
 void Clear_Frame_Table(FrameTable& table) {
-    for (FrameEntry& entry : table) {
-        entry = FrameEntry{};
-        entry.Positions.fill(kNotMapped);
-    }
+    table.fill(emptyEntry());
 }
 
 int Read_Frames(FrameTable& table, DeviceParameters& parameters, const ProjectFiles& files) {
@@ -138,21 +141,37 @@ int Read_Frames(FrameTable& table, DeviceParameters& parameters, const ProjectFi
 }
 
 std::vector<std::uint8_t> Build_Frame_Image(const FrameTable& table) {
-    std::vector<std::uint8_t> image(kFrameImageSize, 0);
+    std::vector<std::uint8_t> image(kBank2Size, 0);
     std::uint8_t* at = image.data();
     for (const FrameEntry& entry : table) {
-        putLe32(at, entry.CobId);
-        putLe32(at + 4, entry.TimerSend);
-        putLe32(at + 8, entry.TimeOut);
-        at[12] = entry.Reserved12;
-        at[13] = entry.Direction;
-        at[14] = entry.Dimension;
-        at[15] = entry.Reserved15;
-        for (std::size_t k = 0; k < entry.Positions.size(); ++k)
-            putLe16(at + 16 + 2 * k, entry.Positions[k]);
+        encodeFrameEntry(entry, at);
         at += kFrameEntrySize;
     }
     return image;
+}
+
+void encodeFrameEntry(const FrameEntry& entry, std::uint8_t* at) {
+    for (const auto& field : frame_entry_layout::kWords)
+        putLe32(at + field.offset, entry.*field.member);
+    for (const auto& field : frame_entry_layout::kBytes)
+        at[field.offset] = entry.*field.member;
+    for (std::size_t k = 0; k < entry.Positions.size(); ++k)
+        putLe16(at + frame_entry_layout::kPositions + 2 * k, entry.Positions[k]);
+}
+
+FrameEntry decodeFrameEntry(const std::uint8_t* at) {
+    FrameEntry entry;
+    for (const auto& field : frame_entry_layout::kWords)
+        entry.*field.member = getLe32(at + field.offset);
+    for (const auto& field : frame_entry_layout::kBytes)
+        entry.*field.member = at[field.offset];
+    for (std::size_t k = 0; k < entry.Positions.size(); ++k)
+        entry.Positions[k] = getLe16(at + frame_entry_layout::kPositions + 2 * k);
+    return entry;
+}
+
+bool isEmptyFrameEntry(const FrameEntry& entry) {
+    return entry == emptyEntry();
 }
 
 }  // namespace velmora

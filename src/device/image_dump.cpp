@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "base/little_endian.h"
-#include "device/compiler.h"
+#include "base/project_folder.h"
+#include "device/bank_layout.h"
 #include "device/device_parameters.h"
 
 namespace velmora {
@@ -58,7 +59,7 @@ std::string checksumProblem(const ParameterBlockSummary& block) {
 
 std::string parameterText(const std::string& name, const ParameterBlockSummary& block) {
     std::ostringstream out;
-    out << name << ": parameter block (bank1.bin), " << kParameterImageSize << " bytes\n"
+    out << name << ": parameter block (" << kBank1FileName << "), " << kBank1Size << " bytes\n"
         << "CAN bit rate:      " << block.bitRate << " bit/s\n"
         << "IP address:        " << dotted(block.ipAddress) << "\n"
         << "Subnet mask:       " << dotted(block.subnetMask) << "\n"
@@ -78,7 +79,7 @@ std::string parameterText(const std::string& name, const ParameterBlockSummary& 
 
 std::string parameterJson(const std::string& name, const ParameterBlockSummary& block) {
     std::ostringstream out;
-    out << "{\"file\": " << jsonString(name) << ", \"bank\": 1, \"size\": " << kParameterImageSize
+    out << "{\"file\": " << jsonString(name) << ", \"bank\": 1, \"size\": " << kBank1Size
         << ", \"bitRate\": " << block.bitRate << ", \"ipAddress\": " << jsonString(dotted(block.ipAddress))
         << ", \"subnetMask\": " << jsonString(dotted(block.subnetMask))
         << ", \"gateway\": " << jsonString(dotted(block.gateway))
@@ -142,8 +143,8 @@ FrameEntry entryAt(std::string_view bytes, std::size_t index) {
 std::string frameText(const std::string& name, std::string_view bytes) {
     const std::vector<std::size_t> filled = filledEntries(bytes);
     std::ostringstream out;
-    out << name << ": frame table (bank2.bin), " << kFrameEntryCount << " entries of " << kFrameEntrySize
-        << " bytes\nFilled entries: " << filled.size() << "\n";
+    out << name << ": frame table (" << kBank2FileName << "), " << kFrameEntryCount << " entries of "
+        << kFrameEntrySize << " bytes\nFilled entries: " << filled.size() << "\n";
     for (std::size_t index : filled) {
         const FrameEntry entry = entryAt(bytes, index);
         out << "Entry " << index << ": " << directionOf(entry) << ", identifier "
@@ -166,7 +167,7 @@ std::string positionsJson(const FrameEntry& entry) {
 std::string frameJson(const std::string& name, std::string_view bytes) {
     const std::vector<std::size_t> filled = filledEntries(bytes);
     std::ostringstream out;
-    out << "{\"file\": " << jsonString(name) << ", \"bank\": 2, \"size\": " << kFrameImageSize
+    out << "{\"file\": " << jsonString(name) << ", \"bank\": 2, \"size\": " << kBank2Size
         << ", \"filledEntries\": " << filled.size() << ", \"entries\": [";
     for (std::size_t i = 0; i < filled.size(); ++i) {
         const FrameEntry entry = entryAt(bytes, filled[i]);
@@ -199,28 +200,6 @@ ParameterBlockSummary decodeParameterImage(const std::uint8_t* image) {
     return block;
 }
 
-FrameEntry decodeFrameEntry(const std::uint8_t* at) {
-    FrameEntry entry;
-    entry.CobId = getLe32(at);
-    entry.TimerSend = getLe32(at + 4);
-    entry.TimeOut = getLe32(at + 8);
-    entry.Reserved12 = at[12];
-    entry.Direction = at[13];
-    entry.Dimension = at[14];
-    entry.Reserved15 = at[15];
-    for (std::size_t k = 0; k < entry.Positions.size(); ++k)
-        entry.Positions[k] = getLe16(at + 16 + 2 * k);
-    return entry;
-}
-
-bool isEmptyFrameEntry(const FrameEntry& entry) {
-    const bool fieldsZero = entry.CobId == 0 && entry.TimerSend == 0 && entry.TimeOut == 0 &&
-                            entry.Reserved12 == 0 && entry.Direction == 0 && entry.Dimension == 0 &&
-                            entry.Reserved15 == 0;
-    return fieldsZero && std::all_of(entry.Positions.begin(), entry.Positions.end(),
-                                     [](std::uint16_t position) { return position == kNotMapped; });
-}
-
 BankDump dumpBankFile(const std::string& name, std::string_view bytes, bool json) {
     BankDump dump;
     if (bytes.size() == kBank1Size) {
@@ -232,9 +211,9 @@ BankDump dumpBankFile(const std::string& name, std::string_view bytes, bool json
     } else if (bytes.size() == kBank2Size) {
         dump.output = json ? frameJson(name, bytes) : frameText(name, bytes);
     } else {
-        dump.problem = name + ": " + std::to_string(bytes.size()) + " bytes is neither a bank1.bin (" +
-                       std::to_string(kBank1Size) + " bytes) nor a bank2.bin (" + std::to_string(kBank2Size) +
-                       " bytes)";
+        dump.problem = name + ": " + std::to_string(bytes.size()) + " bytes is neither a " + kBank1FileName +
+                       " (" + std::to_string(kBank1Size) + " bytes) nor a " + kBank2FileName + " (" +
+                       std::to_string(kBank2Size) + " bytes)";
         if (json)
             dump.output =
                 "{\"file\": " + jsonString(name) + ", \"error\": " + jsonString(dump.problem) + "}\n";

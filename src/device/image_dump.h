@@ -25,14 +25,8 @@ struct ParameterBlockSummary {
     std::uint32_t computedChecksum = 0;
 };
 
-// `image` holds kParameterImageSize bytes.
+// `image` holds kBank1Size bytes.
 ParameterBlockSummary decodeParameterImage(const std::uint8_t* image);
-
-// One entry of a bank2.bin; `entry` holds kFrameEntrySize bytes.
-FrameEntry decodeFrameEntry(const std::uint8_t* entry);
-
-// An entry as Clear_Frame_Table leaves it: zero fields, no position mapped.
-bool isEmptyFrameEntry(const FrameEntry& entry);
 
 // A bank file decoded for people (lines of text) or programs (one JSON document).
 struct BankDump {
@@ -40,8 +34,8 @@ struct BankDump {
     std::string problem;  // why the file is not a sound bank, or empty
 };
 
-// Decodes the bytes of a bank file, recognised by their size (2048: bank1.bin, 32768:
-// bank2.bin). `name` is shown as the file's name.
+// Decodes the bytes of a bank file, recognised by their size (kBank1Size: bank1.bin,
+// kBank2Size: bank2.bin). `name` is shown as the file's name.
 BankDump dumpBankFile(const std::string& name, std::string_view bytes, bool json);
 
 }  // namespace velmora

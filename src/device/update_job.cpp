@@ -3,10 +3,16 @@
 #include <pugixml.hpp>
 
 #include "base/file_io.h"
+#include "base/project_folder.h"
 #include "base/xml_file.h"
+#include "device/device_parameters.h"
 
 namespace velmora {
 namespace {
+
+// The boot loader's ports, in the job and in each of its operations.
+constexpr const char* kBootPort = "2008";
+constexpr const char* kBootPortSecondary = "2007";
 
 // One file for the updater to load, with the values that differ between the three
 // kinds of operation.
@@ -37,8 +43,8 @@ void addOperation(pugi::xml_node operations, const Operation& op) {
     addLeaf(node, "Ope_GoToBoot_Before", "0");
     addLeaf(node, "Ope_GoToApp_Before", "0");
     addLeaf(node, "Ope_IP_Address", "");
-    addLeaf(node, "Ope_Port", "2008");
-    addLeaf(node, "Ope_Port_Sec", "2007");
+    addLeaf(node, "Ope_Port", kBootPort);
+    addLeaf(node, "Ope_Port_Sec", kBootPortSecondary);
     addLeaf(node, "Ope_Erase_Memory", "0");
     addLeaf(node, "Ope_FileName", op.fileName);
     addLeaf(node, "Ope_Start_Address", op.startAddress);
@@ -63,11 +69,11 @@ void addOperations(pugi::xml_node operations, const UpdateJob& job) {
                                   choice.readFirmware, "1", "0x78100", !choice.configuration});
     }
     if (choice.configuration) {
-        const std::filesystem::path bin = job.projectDir / "bin";
-        addOperation(operations, {(bin / "bank1.bin").string(), "0x68000", "2", choice.readConfiguration, "0",
-                                  "0x50100", false});
-        addOperation(operations, {(bin / "bank2.bin").string(), "0x50000", "2", choice.readConfiguration, "0",
-                                  "0x50100", true});
+        const ProjectFiles files = ProjectFiles::in(job.projectDir);
+        addOperation(operations,
+                     {files.bank1.string(), "0x68000", "2", choice.readConfiguration, "0", "0x50100", false});
+        addOperation(operations,
+                     {files.bank2.string(), "0x50000", "2", choice.readConfiguration, "0", "0x50100", true});
     }
 }
 
@@ -92,9 +98,9 @@ void buildUpdateJobDocument(pugi::xml_document& document, const UpdateJob& job) 
     addLeaf(root, "Version", "1000");
     addLeaf(root, "Title", std::string("Zandrik - ") + kSoftwareCode + " Ethernet Update");
     addLeaf(root, "IP_Address_Dev", job.deviceAddress);
-    addLeaf(root, "Application_Port", "10000");
-    addLeaf(root, "Boot_Port", "2008");
-    addLeaf(root, "Boot_Port_Sec", "2007");
+    addLeaf(root, "Application_Port", std::to_string(kApplicationPort));
+    addLeaf(root, "Boot_Port", kBootPort);
+    addLeaf(root, "Boot_Port_Sec", kBootPortSecondary);
     addLeaf(root, "Address_Protection", "0x78000");
     addLeaf(root.append_child("Protections"), "Protection", "0x2C5");
     addOperations(root.append_child("Operations"), job);
