@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "language/text_encoding.h"
 #include "language/text_table.h"
 

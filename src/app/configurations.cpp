@@ -7,6 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include "base/project_folder.h"
+#include "base/text_utils.h"
+#include "base/utf8.h"
+
 namespace velmora {
 namespace fs = std::filesystem;
 
@@ -15,20 +19,10 @@ namespace {
 // Characters a Windows folder name cannot hold, besides control characters.
 constexpr std::string_view kRefusedCharacters = "<>:\"/\\|?*";
 
-char asciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string asciiUpper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), [](char c) { return asciiUpper(c); });
-    return result;
-}
-
 // Windows reserves these device names whatever the case and whatever extension
 // follows ("con.txt" is CON as well).
 bool isDeviceName(std::string_view name) {
-    std::string stem = asciiUpper(name.substr(0, name.find('.')));
+    std::string stem = upperCaseAscii(name.substr(0, name.find('.')));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
@@ -43,52 +37,6 @@ bool hasRefusedCharacter(std::string_view name) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7F || kRefusedCharacters.find(c) != std::string_view::npos;
     });
-}
-
-// Decodes one UTF-8 sequence at `pos`; an invalid byte is returned as it is
-// (negative) so that it still compares only with itself.
-long decodeUtf8(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int length = lead < 0x80           ? 1
-                 : (lead >> 5) == 0x6  ? 2
-                 : (lead >> 4) == 0xE  ? 3
-                 : (lead >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length == 0 || pos + length > text.size()) {
-        ++pos;
-        return -static_cast<long>(lead);
-    }
-    long code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return -static_cast<long>(lead);
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    pos += static_cast<std::size_t>(length);
-    return code;
-}
-
-void appendUtf8(std::string& out, long code) {
-    if (code < 0) {
-        out += static_cast<char>(-code);
-    } else if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Upper-casing of letters beyond ASCII, as Windows compares folder names; without
@@ -136,12 +84,17 @@ bool isPortableConfigurationName(std::string_view name) {
 std::string comparableName(std::string_view name) {
     const std::ctype<wchar_t>* facet = unicodeCase();
     if (!facet)
-        return asciiUpper(name);
+        return upperCaseAscii(name);
     std::string result;
     result.reserve(name.size());
-    for (std::size_t pos = 0; pos < name.size();) {
-        const long code = decodeUtf8(name, pos);
-        appendUtf8(result, code < 0 ? code : static_cast<long>(facet->toupper(static_cast<wchar_t>(code))));
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Character c = utf8CharacterAt(name, at);
+        // A byte that is not UTF-8 stays as it is, so that it compares only with itself.
+        if (c.valid)
+            appendUtf8(result, static_cast<char32_t>(facet->toupper(static_cast<wchar_t>(c.character))));
+        else
+            result += name[at];
+        at += c.length;
     }
     return result;
 }
@@ -198,7 +151,7 @@ std::optional<std::string> createConfiguration(Workspace& workspace, const TextT
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec)
         return texts[kTextNameNotCreated];
-    fs::create_directories(folder / "bin", ec);  // a missing bin folder shows up at the first update
+    fs::create_directories(folder / kBinFolderName, ec);  // a missing bin folder shows up at the first update
     activate(workspace, name);
     return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -25,8 +24,9 @@ inline std::string_view trimBlanks(std::string_view text) {
 // to case of the program's fixed words.
 inline std::string upperCaseAscii(std::string_view text) {
     std::string upper(text);
+    // Not std::toupper: under the user's locale it would change bytes beyond ASCII.
     std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return upper;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/file_io.h"
+#include "base/utf8.h"
 
 namespace velmora {
 namespace {
@@ -43,45 +44,6 @@ std::optional<std::size_t> firstNulCharacter(const std::string& text, pugi::xml_
                     positionOf(text, offset));
 }
 
-// One character of a UTF-8 text, or the byte where the text is not UTF-8 (a sequence
-// cut short, overlong, a surrogate, beyond U+10FFFF).
-struct Decoded {
-    std::size_t length;  // bytes taken; 1 for a byte that is not UTF-8
-    char32_t character;
-    bool valid;
-};
-
-Decoded decodeAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return {1, lead, true};
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {1, lead, false};
-    }
-    if (at + length > text.size() || byte(1) < low || byte(1) > high)
-        return {1, lead, false};
-    char32_t character = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {1, lead, false};
-        character = (character << 6) | (byte(i) & 0x3F);
-    }
-    return {length, character, true};
-}
-
 // The characters of XML 1.0 (its production Char) that a valid UTF-8 text can hold.
 bool isXmlCharacter(char32_t c) {
     if (c < 0x20)
@@ -108,7 +70,7 @@ std::string shownText(std::string_view text) {
     std::string shown;
     std::size_t at = 0;
     while (at < text.size() && shown.size() < kLongest) {
-        const Decoded d = decodeAt(text, at);
+        const Utf8Character d = utf8CharacterAt(text, at);
         if (!d.valid)
             shown += "<0x" + hex(static_cast<unsigned char>(text[at]), 2) + ">";
         else if (!isXmlCharacter(d.character) || d.character < 0x20)
@@ -123,7 +85,7 @@ std::string shownText(std::string_view text) {
 // What of `text` XML 1.0 cannot carry, said after the text's place; nothing when all is well.
 std::optional<std::string> characterProblem(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decodeAt(text, at);
+        const Utf8Character d = utf8CharacterAt(text, at);
         if (!d.valid)
             return "holds the byte 0x" + hex(d.character, 2) + ", which is not UTF-8";
         if (!isXmlCharacter(d.character))

@@ -10,6 +10,4 @@ namespace velmora {
 // U+FFFD instead of failing.
 std::string decodeTextFile(std::string_view bytes);
 
-bool isValidUtf8(std::string_view bytes);
-
 }  // namespace velmora
