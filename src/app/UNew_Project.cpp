@@ -6,11 +6,12 @@
 #include <QShowEvent>
 
 #include "app/configurations.h"
+#include "ui/look_qt.h"
 
 namespace velmora {
 
 TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
-    : VelmoraDialog(context, "TFNew_Project", parent) {
+    : PanelDialog(context, "TFNew_Project", parent) {
     Label1 = makeLabel(this, "Label1", 16, 70);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
@@ -46,7 +47,7 @@ void TFNew_Project::showEvent(QShowEvent* event) {
     const bool opening = !event->spontaneous();
     if (opening)
         E_New_Proj->clear();
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
     if (opening)
         E_New_Proj->setFocus();
 }

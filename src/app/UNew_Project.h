@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,12 +9,12 @@ namespace velmora {
 
 // "Create New Configuration": asks for a name and creates the configuration folder
 // with its empty bin folder; on success the new configuration is the active one.
-class TFNew_Project : public VelmoraDialog {
+class TFNew_Project : public PanelDialog {
     Q_OBJECT
 public:
     explicit TFNew_Project(AppContext& context, QWidget* parent = nullptr);
 
-    void Set_Lang();
+    void Set_Lang() override;
     // Validates the name, creates the configuration and closes with OK; on a refused
     // name tells why and stays open.
     void Btn_OKClick();

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "app/configurations.h"
+#include "ui/look_qt.h"
 
 namespace velmora {
 namespace {
@@ -18,7 +19,7 @@ constexpr int kButtonTop = 6;
 
 }  // namespace
 
-TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : VelmoraDialog(context, "TFOpenConf", parent) {
+TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : PanelDialog(context, "TFOpenConf", parent) {
     Label1 = makeLabel(this, "Label1", kMargin, 70);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -58,13 +59,13 @@ void TFOpenConf::showEvent(QShowEvent* event) {
         fillList();
         preselect();
     }
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
     if (opening)
         ListBox1->setFocus();
 }
 
 void TFOpenConf::resizeEvent(QResizeEvent* event) {
-    VelmoraDialog::resizeEvent(event);
+    PanelDialog::resizeEvent(event);
     placeControls();
 }
 

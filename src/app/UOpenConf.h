@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QLabel;
 class QListWidget;
@@ -13,12 +13,12 @@ namespace velmora {
 // "Open Configuration": lists the configuration folders and returns the chosen
 // name in Name_Conf. OK counts only with a name chosen from a non-empty list;
 // otherwise it is a Cancel.
-class TFOpenConf : public VelmoraDialog {
+class TFOpenConf : public PanelDialog {
     Q_OBJECT
 public:
     explicit TFOpenConf(AppContext& context, QWidget* parent = nullptr);
 
-    void Set_Lang();
+    void Set_Lang() override;
 
     // The folder names found when the dialog was last shown.
     std::vector<std::string> SL;

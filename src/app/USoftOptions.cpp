@@ -13,6 +13,7 @@
 #include "app/language_list.h"
 #include "app/version_check.h"
 #include "app/version_check_qt.h"
+#include "ui/look_qt.h"
 
 namespace velmora {
 namespace {
@@ -72,18 +73,6 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void setCheckBoxText(QCheckBox* box, const QString& text) {
-    box->setText(text);
-    box->adjustSize();
-}
-
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, int left, int top) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->move(left, top);
-    return box;
-}
-
 QWidget* makePage(const char* name) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
@@ -98,7 +87,7 @@ void showDownloadLink(QLabel* label, const QString& text) {
 
 TFSoftOptions::TFSoftOptions(AppContext& context, std::function<void()> changeLanguage,
                              std::function<void()> switchUpdateTimer, QWidget* parent)
-    : VelmoraDialog(context, "TFSoftOptions", parent),
+    : PanelDialog(context, "TFSoftOptions", parent),
       changeLanguage_(std::move(changeLanguage)),
       switchUpdateTimer_(std::move(switchUpdateTimer)),
       versionCheck_(new VersionCheck(this)) {
@@ -200,14 +189,14 @@ void TFSoftOptions::Set_Lang() {
 void TFSoftOptions::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FormShow();
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
 }
 
 void TFSoftOptions::hideEvent(QHideEvent* event) {
     // A check still running when the dialog closes has no one left to tell.
     if (!event->spontaneous())
         versionCheck_->cancel();
-    VelmoraDialog::hideEvent(event);
+    PanelDialog::hideEvent(event);
 }
 
 // Every opening starts afresh, so nothing left from a cancelled opening shows again.
@@ -324,7 +313,7 @@ void TFSoftOptions::Btn_OKClick() {
 }
 
 void TFSoftOptions::Check_Version(std::function<void(bool)> done) {
-    versionCheck_->start(context_.workspace.SoftwareCode, std::move(done));
+    versionCheck_->start(context_.services.versionSite, context_.workspace.SoftwareCode, std::move(done));
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +18,7 @@ class VersionCheck;
 // six to a page, with their flags), the use of the internet with the version check,
 // and two table preferences. OK copies the boxes and the language into the settings;
 // Cancel stores nothing. A language chosen here is applied to every window at once.
-class TFSoftOptions : public VelmoraDialog {
+class TFSoftOptions : public PanelDialog {
     Q_OBJECT
 public:
     // `changeLanguage` re-texts every window after the text table was reloaded (the
@@ -27,7 +27,7 @@ public:
     TFSoftOptions(AppContext& context, std::function<void()> changeLanguage,
                   std::function<void()> switchUpdateTimer, QWidget* parent = nullptr);
 
-    void Set_Lang();
+    void Set_Lang() override;
 
     // Asks the maker's site whether a newer version exists; `done` gets the answer
     // once the exchange ends (every failure counts as no newer version).

@@ -46,8 +46,9 @@ QString homePageUrl(const Workspace& workspace) {
         .arg(QStringLiteral(VELMORA_WEB_HOST), QString::fromStdString(workspace.SoftwareCode));
 }
 
-TFVelmoraeFirmWare::TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages)
-    : context_{workspace_, texts_, messages} {
+TFVelmoraeFirmWare::TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages,
+                                       Services services)
+    : context_{workspace_, texts_, messages, std::move(services)} {
     setObjectName(QStringLiteral("TFVelmoraeFirmWare"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -148,6 +149,8 @@ void TFVelmoraeFirmWare::createDialogs() {
     recInfo_ = new TF_Rec_Info(context_, this);
     canSendFrame_ = new TFCAN_Send_Frame(context_, this);
     senInfo_ = new TF_Sen_Info(context_, this);
+    languageOrder_ = {bootTcp_,      newProject_, openConf_,     parGen_, softOptions_,
+                      canRecFrames_, recInfo_,    canSendFrame_, senInfo_};
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -200,24 +203,8 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
-    if (bootTcp_)
-        bootTcp_->Set_Lang();
-    if (newProject_)
-        newProject_->Set_Lang();
-    if (openConf_)
-        openConf_->Set_Lang();
-    if (parGen_)
-        parGen_->Set_Lang();
-    if (softOptions_)
-        softOptions_->Set_Lang();
-    if (canRecFrames_)
-        canRecFrames_->Set_Lang();
-    if (recInfo_)
-        recInfo_->Set_Lang();
-    if (canSendFrame_)
-        canSendFrame_->Set_Lang();
-    if (senInfo_)
-        senInfo_->Set_Lang();
+    for (PanelDialog* dialog : languageOrder_)
+        dialog->Set_Lang();
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -298,7 +285,7 @@ void TFVelmoraeFirmWare::Timer_UpdateTimer() {
         afterProgramWait(this, [this] { Timer_UpdateTimer(); });
         return;
     }
-    versionCheck_->start(workspace_.SoftwareCode, [this](bool newerVersion) {
+    versionCheck_->start(context_.services.versionSite, workspace_.SoftwareCode, [this](bool newerVersion) {
         if (newerVersion) {
             showDownloadLink(LL_Update, context_.text(19));
             LL_Update->show();

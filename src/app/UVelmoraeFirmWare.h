@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "ui/app_context_qt.h"
 
@@ -12,6 +13,7 @@ class QFrame;
 
 namespace velmora {
 
+class PanelDialog;
 class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
@@ -29,9 +31,10 @@ class VersionCheck;
 class TFVelmoraeFirmWare : public QWidget {
     Q_OBJECT
 public:
-    // `programDir` is the executable's folder; `messages` is the service every
-    // window uses (tests inject a recorder).
-    TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages);
+    // `programDir` is the executable's folder; `messages` and `services` are what
+    // every window uses of the world outside (tests inject their own).
+    TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages,
+                       Services services = {});
     ~TFVelmoraeFirmWare() override;
 
     // Creates every dialog once, in the program's fixed order; they live as long as
@@ -50,7 +53,8 @@ public:
     TFBootTCP* bootTcp() const { return bootTcp_; }
 
     void Set_Lang();
-    // Re-applies the texts of every window after the table was reloaded.
+    // Re-applies the texts of every window after the table was reloaded: this one,
+    // then each dialog in the order of languageOrder_.
     void Change_Language();
     void Set_Files() { workspace_.Set_Files(); }
     // Writes Velmora.xml; tells the user when it cannot.
@@ -120,6 +124,8 @@ private:
     TF_Rec_Info* recInfo_ = nullptr;
     TFCAN_Send_Frame* canSendFrame_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
+    // The dialogs with texts, in the order a change of language re-texts them.
+    std::vector<PanelDialog*> languageOrder_;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.

@@ -10,11 +10,6 @@
 
 namespace velmora {
 
-VersionSite& versionSite() {
-    static VersionSite site;
-    return site;
-}
-
 VersionCheck::VersionCheck(QObject* parent) : QObject(parent), deadline_(new QTimer(this)) {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { finish(false); });
@@ -24,9 +19,8 @@ VersionCheck::~VersionCheck() {
     dropSocket();
 }
 
-void VersionCheck::start(const std::string& softwareCode, Done done) {
+void VersionCheck::start(const VersionSite& site, const std::string& softwareCode, Done done) {
     cancel();
-    const VersionSite& site = versionSite();
     request_ =
         QByteArray::fromStdString(versionPageRequest(site.host.toStdString(), site.port, softwareCode));
     received_.clear();

@@ -5,20 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "ui/app_context_qt.h"
+
 class QTcpSocket;
 class QTimer;
 
 namespace velmora {
-
-// Where the version check asks, with its time-outs. The product asks the maker's
-// web site on port 80; tests point the check at a server of their own.
-struct VersionSite {
-    QString host = QStringLiteral(VELMORA_WEB_HOST);
-    quint16 port = 80;
-    int connectTimeoutMs = 10000;  // name look-up and connection
-    int replyTimeoutMs = 15000;    // from the connection to the end of the answer
-};
-VersionSite& versionSite();
 
 // One exchange with the version page at a time. The request runs while the event
 // loop goes on, so the windows keep responding; it ends at the latest after the two
@@ -33,9 +25,9 @@ public:
     explicit VersionCheck(QObject* parent = nullptr);
     ~VersionCheck() override;
 
-    // Asks the version page whether a version above the program's own exists; `done`
-    // receives the answer once. A check still running is abandoned first.
-    void start(const std::string& softwareCode, Done done);
+    // Asks the version page of `site` whether a version above the program's own
+    // exists; `done` receives the answer once. A check still running is abandoned first.
+    void start(const VersionSite& site, const std::string& softwareCode, Done done);
     // Abandons a running check; its `done` is never called.
     void cancel();
     bool isRunning() const { return socket_ != nullptr; }

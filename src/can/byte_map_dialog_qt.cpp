@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QPushButton>
 
+#include "ui/look_qt.h"
+
 namespace velmora {
 namespace {
 
@@ -51,7 +53,7 @@ QLabel* makeNotInUseLabel(QWidget* parent, int number) {
 }  // namespace
 
 ByteMapDialog::ByteMapDialog(AppContext& context, const ByteMapKind& kind, const char* name, QWidget* parent)
-    : VelmoraDialog(context, name, parent), kind_(kind) {
+    : PanelDialog(context, name, parent), kind_(kind) {
     createControls();
     setClientSize(kClientWidth, kClientHeight);
     Set_Lang();
@@ -156,7 +158,7 @@ void ByteMapDialog::showEvent(QShowEvent* event) {
     const bool newShowing = !event->spontaneous();
     if (newShowing)
         FormShow();
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
     if (newShowing && !map_.problems.empty())
         QMetaObject::invokeMethod(
             this, [this] { reportProblems(); }, Qt::QueuedConnection);
@@ -250,7 +252,7 @@ bool ByteMapDialog::eventFilter(QObject* watched, QEvent* event) {
             Edit[byteNumber - 1]->isModified())
             EditExit(byteNumber);
     }
-    return VelmoraDialog::eventFilter(watched, event);
+    return PanelDialog::eventFilter(watched, event);
 }
 
 void ByteMapDialog::bitbtn1Click() {

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "can/byte_maps.h"
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QFrame;
 class QLabel;
@@ -14,12 +14,12 @@ namespace velmora {
 // The common window of the two byte maps: the frames listed by Cob-ID on the left,
 // one panel per data byte on the right where the byte's array position is typed.
 // Everything is reloaded from the project files at every showing; only OK writes.
-class ByteMapDialog : public VelmoraDialog {
+class ByteMapDialog : public PanelDialog {
     Q_OBJECT
 public:
     ByteMapDialog(AppContext& context, const ByteMapKind& kind, const char* objectName, QWidget* parent);
 
-    void Set_Lang();
+    void Set_Lang() override;
     const ByteMap& byteMap() const { return map_; }
 
 protected:

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "can/row_operations_qt.h"
+#include "ui/look_qt.h"
 
 namespace velmora {
 namespace {
@@ -111,9 +112,7 @@ const char* kTableStyle =
 
 FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, int firstText,
                                  int numberColumnWidth, std::vector<FrameColumn> dataColumns, QWidget* parent)
-    : VelmoraDialog(context, objectName, parent),
-      firstText_(firstText),
-      dataColumns_(std::move(dataColumns)) {
+    : PanelDialog(context, objectName, parent), firstText_(firstText), dataColumns_(std::move(dataColumns)) {
     setClientSize(kClientWidth, kClientHeight);
     createTable(numberColumnWidth);
     createButtons();
@@ -122,7 +121,7 @@ FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, in
 
 void FrameListDialog::createTable(int numberColumnWidth) {
     const int columns = static_cast<int>(dataColumns_.size()) + 1;
-    sga_ = new EditableTable(kDataRows, columns, this);
+    sga_ = new EditableTable(kMaxFrameRows, columns, this);
     sga_->setObjectName(QStringLiteral("sga"));
     sga_->setGeometry(0, kTitlePanelHeight, kClientWidth,
                       kClientHeight - kTitlePanelHeight - kButtonPanelHeight);
@@ -148,7 +147,7 @@ void FrameListDialog::createTable(int numberColumnWidth) {
         sga_->setHorizontalHeaderItem(column, new QTableWidgetItem);
     sga_->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
     sga_->horizontalHeader()->setStretchLastSection(true);
-    for (int row = 0; row < kDataRows; ++row) {
+    for (int row = 0; row < kMaxFrameRows; ++row) {
         sga_->setItem(row, 0, numberItem(row + 1));
         for (int column = 1; column < columns; ++column)
             sga_->setItem(row, column, new QTableWidgetItem);
@@ -211,7 +210,7 @@ void FrameListDialog::Set_Lang() {
 }
 
 void FrameListDialog::clearTable() {
-    for (int row = 0; row < kDataRows; ++row) {
+    for (int row = 0; row < kMaxFrameRows; ++row) {
         sga_->item(row, 0)->setText(QString::number(row + 1));
         for (int column = 1; column < sga_->columnCount(); ++column)
             sga_->item(row, column)->setText(QString());
@@ -219,7 +218,7 @@ void FrameListDialog::clearTable() {
 }
 
 void FrameListDialog::fillTable(const FrameRows& rows) {
-    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(kDataRows));
+    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(kMaxFrameRows));
     for (std::size_t row = 0; row < count; ++row) {
         const std::vector<std::string>& cells = rows[row];
         for (int column = 1; column < sga_->columnCount(); ++column) {
@@ -232,7 +231,7 @@ void FrameListDialog::fillTable(const FrameRows& rows) {
 
 FrameRows FrameListDialog::tableRows() const {
     FrameRows rows;
-    for (int row = 0; row < kDataRows; ++row) {
+    for (int row = 0; row < kMaxFrameRows; ++row) {
         std::vector<std::string>& cells = rows.emplace_back();
         for (int column = 1; column < sga_->columnCount(); ++column)
             cells.push_back(sga_->item(row, column)->text().toStdString());
@@ -267,7 +266,7 @@ void FrameListDialog::FormShow() {
     if (!problems.empty())
         showErrorLater(QString::fromStdString(problemsMessage(problems)));
     // The rows the table can hold are shown: a notice, not an error.
-    if (rows.size() > static_cast<std::size_t>(kDataRows))
+    if (rows.size() > static_cast<std::size_t>(kMaxFrameRows))
         showNoticeLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
     fillTable(rows);
 }
@@ -275,7 +274,7 @@ void FrameListDialog::FormShow() {
 void FrameListDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FormShow();
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
 }
 
 bool FrameListDialog::controllo_dati() {

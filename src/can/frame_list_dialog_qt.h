@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "can/frame_lists.h"
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QTableWidget;
 
@@ -19,20 +19,18 @@ struct FrameColumn {
 };
 
 // What the receive and send frame lists share: the title and button panels, the
-// table `sga` of 500 numbered rows, the insert and delete buttons, reloading the
+// table `sga` of kMaxFrameRows numbered rows, the insert and delete buttons, reloading the
 // table from the file at every showing and the OK that checks and saves it.
 // Their texts follow one layout from the list's first entry: caption, description,
 // OK, Cancel, Delete Row, Insert Row, the column headers, the six check texts, the
 // delete question and the question before rows below a gap are dropped.
-class FrameListDialog : public VelmoraDialog {
+class FrameListDialog : public PanelDialog {
     Q_OBJECT
 public:
-    static constexpr int kDataRows = kMaxFrameRows;
-
     FrameListDialog(AppContext& context, const char* objectName, int firstText, int numberColumnWidth,
                     std::vector<FrameColumn> dataColumns, QWidget* parent);
 
-    void Set_Lang();
+    void Set_Lang() override;
     // Rebuilds the table from the list's file.
     void FormShow();
     // Shows the first failure of the table's frames; true when all are valid.

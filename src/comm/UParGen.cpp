@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "ui/look_qt.h"
+
 namespace velmora {
 namespace {
 
@@ -48,7 +50,7 @@ QIcon glyph(bool collapse) {
 
 }  // namespace
 
-TFParGen::TFParGen(AppContext& context, QWidget* parent) : VelmoraDialog(context, "TFParGen", parent) {
+TFParGen::TFParGen(AppContext& context, QWidget* parent) : PanelDialog(context, "TFParGen", parent) {
     createEtherNetIPGroup();
     createCanGroup();
     createButtons();
@@ -260,7 +262,7 @@ void TFParGen::Set_Lang() {
 void TFParGen::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FormShow();
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
     // The first address field starts selected, so that typing replaces the whole
     // address as the full stops move on.
     if (!event->spontaneous() && GB_EtherNetIP_Visible) {
@@ -317,7 +319,7 @@ void TFParGen::On_Change() {
 bool TFParGen::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
-    return VelmoraDialog::event(event);
+    return PanelDialog::event(event);
 }
 
 // A window whose title bar lies above the screen could not be moved back by the
@@ -356,7 +358,7 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
         Btn_CancelClick();
         return;
     }
-    VelmoraDialog::keyPressEvent(event);
+    PanelDialog::keyPressEvent(event);
 }
 
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
@@ -364,7 +366,7 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
             return jumpToNextOctet(edit);
     }
-    return VelmoraDialog::eventFilter(watched, event);
+    return PanelDialog::eventFilter(watched, event);
 }
 
 // The full stop moves on to the next octet field and is itself discarded, also in

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "comm/par_gen.h"
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,12 +15,12 @@ namespace velmora {
 
 // "Set Communication": edits ParGen.xml of the open configuration. Two collapsible
 // groups (EtherNet/IP and CAN); the window's height follows them.
-class TFParGen : public VelmoraDialog {
+class TFParGen : public PanelDialog {
     Q_OBJECT
 public:
     explicit TFParGen(AppContext& context, QWidget* parent = nullptr);
 
-    void Set_Lang();
+    void Set_Lang() override;
     void Btn_OKClick();
     void Btn_CancelClick();
 

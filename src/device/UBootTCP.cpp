@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "base/version.h"
 #include "device/ip_address.h"
 #include "device/update_job.h"
+#include "ui/look_qt.h"
 #include "ui/start_program_qt.h"
 
 namespace velmora {
@@ -50,28 +52,19 @@ QLineEdit* makeAddressBox(QWidget* parent, const char* name, int left) {
     return box;
 }
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, int left, int top) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->move(left, top);
+// The four choices of page 2 start checked.
+QCheckBox* makeChoice(QWidget* parent, const char* name, int left, int top) {
+    QCheckBox* box = makeCheckBox(parent, name, left, top);
     box->setChecked(true);
     return box;
-}
-
-void setCheckBoxText(QCheckBox* box, const QString& text) {
-    box->setText(text);
-    box->adjustSize();
 }
 
 }  // namespace
 
 TFBootTCP::TFBootTCP(AppContext& context, QWidget* parent)
-    : VelmoraDialog(context, "TFBootTCP", parent),
+    : PanelDialog(context, "TFBootTCP", parent),
       echoClient_(std::make_unique<EchoClient>()),
-      windowClock_(std::make_unique<WindowClock>()),
-      pinger_(echoClient_.get()),
-      clock_(windowClock_.get()),
-      updaterWaitLimit_(kStartProgramWaitLimit) {
+      windowClock_(std::make_unique<WindowClock>()) {
     setClientSize(350, 233);
     createPageOne();
     createPageTwo();
@@ -115,10 +108,10 @@ void TFBootTCP::createPageOne() {
 
 void TFBootTCP::createPageTwo() {
     L_Options = makeLabel(this, "L_Options", 16, 75);
-    CB_Firmware = makeCheckBox(this, "CB_Firmware", 36, 96);
-    CB_Read_Firm = makeCheckBox(this, "CB_Read_Firm", 56, 119);
-    CB_Conf = makeCheckBox(this, "CB_Conf", 36, 142);
-    CB_Read_Conf = makeCheckBox(this, "CB_Read_Conf", 56, 165);
+    CB_Firmware = makeChoice(this, "CB_Firmware", 36, 96);
+    CB_Read_Firm = makeChoice(this, "CB_Read_Firm", 56, 119);
+    CB_Conf = makeChoice(this, "CB_Conf", 36, 142);
+    CB_Read_Conf = makeChoice(this, "CB_Read_Conf", 56, 165);
     const int panelTop = (kButtonPanelHeight - kPanelButtonHeight) / 2;
     Btn_Update = makeButton(buttonPanel(), "Btn_Update", ButtonPicture::Update,
                             QRect(16, panelTop, 200, kPanelButtonHeight));
@@ -145,7 +138,7 @@ void TFBootTCP::showEvent(QShowEvent* event) {
     // A dialog restored from the task bar is no new opening: it keeps its page.
     if (!event->spontaneous())
         FormShow();
-    VelmoraDialog::showEvent(event);
+    PanelDialog::showEvent(event);
 }
 
 void TFBootTCP::FormShow() {
@@ -158,7 +151,8 @@ void TFBootTCP::FormShow() {
         for (std::size_t i = 0; i < parts->size(); ++i)
             boxes[i]->setText(QString::fromStdString((*parts)[i]));
     }
-    setLabelText(L_IP_Address, text(kTextAddressPrompt) + QStringLiteral(" HD80352"));
+    setLabelText(L_IP_Address,
+                 text(kTextAddressPrompt) + QStringLiteral(" ") + QString::fromLatin1(kDeviceCode));
     Esegui_Ping = false;
 }
 
@@ -187,7 +181,7 @@ bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return VelmoraDialog::eventFilter(watched, event);
+    return PanelDialog::eventFilter(watched, event);
 }
 
 std::string TFBootTCP::typedAddress() const {
@@ -202,11 +196,19 @@ void TFBootTCP::showCheckResult(int textNumber, const QColor& colour) {
     setLabelText(LPing, text(textNumber));
 }
 
+Pinger& TFBootTCP::pinger() const {
+    return context_.services.pinger ? *context_.services.pinger : *echoClient_;
+}
+
+CheckClock& TFBootTCP::checkClock() const {
+    return context_.services.checkClock ? *context_.services.checkClock : *windowClock_;
+}
+
 void TFBootTCP::LbButton1Click() {
     if (isWaitingForProgram())
         return;
     Esegui_Ping = false;
-    switch (checkConnection(*pinger_, typedAddress(), *clock_)) {
+    switch (checkConnection(pinger(), typedAddress(), checkClock())) {
         case CheckOutcome::DeviceFound:
             Esegui_Ping = true;
             showCheckResult(kTextDeviceFound, kFoundGreen);
@@ -255,7 +257,8 @@ void TFBootTCP::LbButton4Click() {
         Compile_XML_Parameter();
         const QString updater =
             QString::fromStdString(updaterProgram(context_.workspace.ProgramDir).string());
-        const StartedProgram started = Start_Program(updater, QString(), false, updaterWaitLimit_);
+        const StartedProgram started =
+            Start_Program(updater, QString(), false, context_.services.updaterWaitLimit);
         if (started.state == StartedProgram::State::NotStarted)
             context_.messages.error(text(kTextUpdaterNotStarted) + updater);
     });

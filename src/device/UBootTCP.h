@@ -1,10 +1,9 @@
 #pragma once
-#include <chrono>
 #include <memory>
 
 #include "device/connection_check.h"
 #include "device/echo_client.h"
-#include "ui/look_qt.h"
+#include "ui/panel_dialog_qt.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,18 +15,13 @@ namespace velmora {
 // The update dialog. Page 1 asks for the converter's address and proves with ICMP
 // echoes that a device answers there; only then does Next lead to page 2, where the
 // user chooses firmware and/or configuration and starts the updater.
-class TFBootTCP : public VelmoraDialog {
+class TFBootTCP : public PanelDialog {
     Q_OBJECT
 public:
     explicit TFBootTCP(AppContext& context, QWidget* parent = nullptr);
     ~TFBootTCP() override;
 
-    void Set_Lang();
-
-    // Tests replace the echo client, the check's clock and the updater's wait limit.
-    void setPinger(Pinger& pinger) { pinger_ = &pinger; }
-    void setCheckClock(CheckClock& clock) { clock_ = &clock; }
-    void setUpdaterWaitLimit(std::chrono::milliseconds limit) { updaterWaitLimit_ = limit; }
+    void Set_Lang() override;
 
     bool connectionChecked() const { return Esegui_Ping; }
 
@@ -48,6 +42,9 @@ private:
     void showPageTwo(bool visible);
     void showCheckResult(int textNumber, const QColor& colour);
     std::string typedAddress() const;
+    // The context's services, or the dialog's own where they name none.
+    Pinger& pinger() const;
+    CheckClock& checkClock() const;
     void Compile_XML_Parameter();
 
     QLabel* L_IP_Address;
@@ -73,11 +70,10 @@ private:
     // True after a successful check; the condition for page 2.
     bool Esegui_Ping = false;
 
+    // The product's own echo client and clock, used where the context's services
+    // name none.
     std::unique_ptr<EchoClient> echoClient_;
     std::unique_ptr<CheckClock> windowClock_;
-    Pinger* pinger_;
-    CheckClock* clock_;
-    std::chrono::milliseconds updaterWaitLimit_;
 };
 
 }  // namespace velmora

@@ -2,18 +2,10 @@
 #include <chrono>
 #include <string>
 
-#include "device/echo_client.h"
+#include "base/check_clock.h"
+#include "base/pinger.h"
 
 namespace velmora {
-
-// Time as the connection check sees it. The update dialog's clock sleeps and lets
-// the windows handle their events while it pauses; tests use a clock of their own.
-class CheckClock {
-public:
-    virtual ~CheckClock() = default;
-    virtual std::chrono::milliseconds now() = 0;
-    virtual void pause(std::chrono::milliseconds span) = 0;
-};
 
 inline constexpr std::chrono::milliseconds kCheckDuration{10000};
 inline constexpr std::chrono::milliseconds kCheckPause{10};

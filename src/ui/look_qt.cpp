@@ -1,6 +1,7 @@
 #include "ui/look_qt.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -190,6 +191,18 @@ void setLabelText(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, int left, int top) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->move(left, top);
+    return box;
+}
+
+void setCheckBoxText(QCheckBox* box, const QString& text) {
+    box->setText(text);
+    box->adjustSize();
+}
+
 QString linkMarkup(const QString& href, const QString& text, const QString& style) {
     const QString styleAttribute =
         style.isEmpty() ? QString() : QStringLiteral(" style=\"%1\"").arg(style.toHtmlEscaped());
@@ -240,53 +253,6 @@ QPushButton* makeIconButton(QWidget* parent, const char* name, ButtonPicture pic
     button->setIcon(buttonIcon(picture));
     button->setIconSize(QSize(geometry.width() - 14, geometry.height() - 14));
     return button;
-}
-
-VelmoraDialog::VelmoraDialog(AppContext& context, const char* objectName, QWidget* parent)
-    : QDialog(parent), context_(context) {
-    setObjectName(QString::fromLatin1(objectName));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-    applyWindowLook(this);
-
-    titlePanel_ = new QWidget(this);
-    titlePanel_->setObjectName(QStringLiteral("P_Title"));
-    titlePanel_->setGeometry(0, 0, width(), kTitlePanelHeight);
-    swCode_ = makeSoftwareCodeLabel(titlePanel_, 16, 8);
-    swDesc_ = makeGreyBoldLabel(titlePanel_, "L_SW_Desc", 16, 42);
-    setLabelText(swCode_, QString::fromStdString(context.workspace.SoftwareCode));
-
-    buttonPanel_ = new QWidget(this);
-    buttonPanel_->setObjectName(QStringLiteral("P_Button"));
-    buttonPanel_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
-}
-
-void VelmoraDialog::setClientSize(int width, int height, bool fixed) {
-    if (fixed) {
-        setFixedSize(width, height);
-    } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
-        resize(width, height);
-    }
-    titlePanel_->setGeometry(0, 0, width, kTitlePanelHeight);
-    buttonPanel_->setGeometry(0, height - kButtonPanelHeight, width, kButtonPanelHeight);
-}
-
-void VelmoraDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    titlePanel_->setGeometry(0, 0, width(), kTitlePanelHeight);
-    buttonPanel_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
-}
-
-void VelmoraDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Centred when the program opens the dialog; a window restored by the user
-    // stays where it was.
-    if (!event->spontaneous())
-        centreOnScreen(this);
 }
 
 }  // namespace velmora

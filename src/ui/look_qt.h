@@ -1,12 +1,10 @@
 #pragma once
 #include <QColor>
-#include <QDialog>
 #include <QFont>
 #include <QIcon>
 #include <QPushButton>
 
-#include "ui/app_context_qt.h"
-
+class QCheckBox;
 class QLabel;
 
 namespace velmora {
@@ -39,6 +37,11 @@ QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top);
 // Sets a label's text, shown as plain text, and fits its size (the labels are
 // auto-sized).
 void setLabelText(QLabel* label, const QString& text);
+
+// A check box with a fixed object name at a position, sized to its caption.
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, int left, int top);
+// Sets a check box's caption and fits its size.
+void setCheckBoxText(QCheckBox* box, const QString& text);
 
 // The markup of a link label: one anchor to `href` showing `text`, both escaped, so
 // that nothing but the anchor is markup. `style` is the anchor's CSS, if any.
@@ -77,34 +80,5 @@ QIcon buttonIcon(ButtonPicture picture);
 QPushButton* makeButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry);
 // A picture-only button.
 QPushButton* makeIconButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry);
-
-// The common frame of the dialogs: a title panel 69 px high across the top with
-// L_SW_Code (the software code) and L_SW_Desc, and a button panel 40 px high across
-// the bottom. Subclasses place their controls on the dialog and their buttons on
-// buttonPanel() with the geometry of their window.
-class VelmoraDialog : public QDialog {
-    Q_OBJECT
-public:
-    VelmoraDialog(AppContext& context, const char* objectName, QWidget* parent = nullptr);
-
-    QWidget* titlePanel() const { return titlePanel_; }
-    QWidget* buttonPanel() const { return buttonPanel_; }
-    QLabel* L_SW_Code() const { return swCode_; }
-    QLabel* L_SW_Desc() const { return swDesc_; }
-
-protected:
-    AppContext& context_;
-    QString text(int number) const { return context_.text(number); }
-    // Sets the client size, keeping the two panels across the whole width.
-    void setClientSize(int width, int height, bool fixed = true);
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QWidget* titlePanel_;
-    QWidget* buttonPanel_;
-    QLabel* swCode_;
-    QLabel* swDesc_;
-};
 
 }  // namespace velmora

@@ -9,15 +9,12 @@
 #include "app/UNew_Project.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "comm/UParGen.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFNew_Project;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::ProgramWindow;
 using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
@@ -147,10 +144,8 @@ private slots:
     }
 
     void createdFromTheMainWindowItOpensAndUnlocksTheSteps() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
         QTimer::singleShot(0, [&] {
             auto* edit = child<QLineEdit>(window.newProject(), "E_New_Proj");
             QTest::keyClicks(edit, QStringLiteral("Hall 2"));
@@ -160,7 +155,7 @@ private slots:
         QCOMPARE(child<QLabel>(&window, "L_Name_Conf")->text(),
                  QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(child<QLabel>(&window, "L_Name_Conf_L2")->text(), QStringLiteral("Hall 2"));
-        QVERIFY(fs::is_directory(dir / "PROJECTS" / "Hall 2" / "bin"));
+        QVERIFY(fs::is_directory(program.dir / "PROJECTS" / "Hall 2" / "bin"));
 
         bool communicationShown = false;
         QTimer::singleShot(0, [&] {
@@ -169,17 +164,15 @@ private slots:
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Prm_Gen"), Qt::LeftButton);
         QVERIFY(communicationShown);
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
     }
 
     void cancelFromTheMainWindowChangesNothing() {
-        TempDir dir;
-        fs::create_directories(dir / "PROJECTS" / "Plant 7");
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        fs::create_directories(program.dir / "PROJECTS" / "Plant 7");
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
         QTimer::singleShot(0, [&] {
             QTest::keyClicks(child<QLineEdit>(window.newProject(), "E_New_Proj"), QStringLiteral("Other"));
             QTest::mouseClick(child<QPushButton>(window.newProject(), "Btn_Cancel"), Qt::LeftButton);
@@ -187,7 +180,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&window, "Btn_New"), Qt::LeftButton);
         QCOMPARE(child<QLabel>(&window, "L_Name_Conf_L2")->text(), QStringLiteral("Plant 7"));
         QCOMPARE(window.workspace().ProjectName, std::string("Plant 7"));
-        QVERIFY(!fs::exists(dir / "PROJECTS" / "Other"));
+        QVERIFY(!fs::exists(program.dir / "PROJECTS" / "Other"));
     }
 };
 

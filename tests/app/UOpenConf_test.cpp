@@ -8,15 +8,12 @@
 #include "app/UOpenConf.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "app/configurations.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFOpenConf;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::ProgramWindow;
 using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
@@ -161,12 +158,10 @@ private slots:
     }
 
     void openingFromTheMainWindow() {
-        TempDir dir;
+        ProgramWindow program;
         for (const char* name : {"North", "South"})
-            fs::create_directories(dir / "PROJECTS" / name);
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+            fs::create_directories(program.dir / "PROJECTS" / name);
+        TFVelmoraeFirmWare& window = program.start();
         QString chosen;
         QTimer::singleShot(0, [&] {
             auto* list = child<QListWidget>(window.openConf(), "ListBox1");
@@ -178,10 +173,10 @@ private slots:
         QCOMPARE(child<QLabel>(&window, "L_Name_Conf")->text(),
                  QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(child<QLabel>(&window, "L_Name_Conf_L2")->text(), chosen);
-        const fs::path folder = dir / "PROJECTS" / chosen.toStdString();
+        const fs::path folder = program.dir / "PROJECTS" / chosen.toStdString();
         QCOMPARE(window.workspace().ProjectDir, folder);
         QCOMPARE(window.workspace().SendFrameFile, folder / "Send_Frame.xml");
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
     }
 
     void cancelOrAVanishedFolderLeavesTheActiveConfiguration_data() {
@@ -192,25 +187,23 @@ private slots:
 
     void cancelOrAVanishedFolderLeavesTheActiveConfiguration() {
         QFETCH(bool, pressOk);
-        TempDir dir;
+        ProgramWindow program;
         for (const char* name : {"Current", "Other"})
-            fs::create_directories(dir / "PROJECTS" / name);
-        writeBytes(dir / "Velmora.xml",
+            fs::create_directories(program.dir / "PROJECTS" / name);
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Current</projectname></lastproj></Conf_Settings>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
         QTimer::singleShot(0, [&] {
             auto* list = child<QListWidget>(window.openConf(), "ListBox1");
             clickRow(list, list->row(list->findItems(QStringLiteral("Other"), Qt::MatchExactly).first()));
-            fs::remove_all(dir / "PROJECTS" / "Other");
+            fs::remove_all(program.dir / "PROJECTS" / "Other");
             QTest::mouseClick(child<QPushButton>(window.openConf(), pressOk ? "Btn_OK" : "Btn_Cancel"),
                               Qt::LeftButton);
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Open"), Qt::LeftButton);
         QCOMPARE(child<QLabel>(&window, "L_Name_Conf_L2")->text(), QStringLiteral("Current"));
-        QCOMPARE(window.workspace().ProjectDir, dir / "PROJECTS" / "Current");
-        QCOMPARE(window.workspace().ParGenFile, dir / "PROJECTS" / "Current" / "ParGen.xml");
+        QCOMPARE(window.workspace().ProjectDir, program.dir / "PROJECTS" / "Current");
+        QCOMPARE(window.workspace().ParGenFile, program.dir / "PROJECTS" / "Current" / "ParGen.xml");
     }
 };
 

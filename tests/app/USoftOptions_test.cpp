@@ -9,17 +9,14 @@
 #include "app/USoftOptions.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "support/loopback_http_server.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFSoftOptions;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
 using velmora::testing::LoopbackHttpServer;
+using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -67,10 +64,7 @@ const char* kItaliano =
 }  // namespace
 
 // A main window on a fresh program folder, with its dialogs.
-struct Program {
-    TempDir dir;
-    RecordingMessages messages;
-    std::unique_ptr<TFVelmoraeFirmWare> window;
+struct Program : ProgramWindow {
     TFSoftOptions* dialog = nullptr;
 
     explicit Program(const std::vector<std::string>& languageFiles = {}, const char* settings = nullptr) {
@@ -79,9 +73,7 @@ struct Program {
             writeBytes(dir / "LANGUAGE" / name, "STR0 = x\n");
         if (settings)
             writeBytes(dir / "Velmora.xml", settings);
-        window = std::make_unique<TFVelmoraeFirmWare>(dir.path(), messages);
-        window->createDialogs();
-        dialog = window->softOptions();
+        dialog = start().softOptions();
     }
     std::filesystem::path languageDir() const { return dir / "LANGUAGE"; }
 
@@ -103,12 +95,6 @@ class SoftOptionsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // No check of these tests may leave this machine: outside a test's own server the
-    // checks go to a loopback port where nobody listens.
-    void initTestCase() {
-        velmora::versionSite() = velmora::VersionSite{QStringLiteral("127.0.0.1"), 9, 2000, 1500};
-    }
-
     void layoutMatchesTheProductDialog() {
         Program program;
         TFSoftOptions* dialog = program.dialog;
@@ -427,6 +413,7 @@ private slots:
         LoopbackHttpServer server;
         server.response = LoopbackHttpServer::ok(body);
         Program program;
+        program.window->context().services.versionSite = server.site();
         TFSoftOptions* dialog = program.dialog;
         dialog->show();
         QLabel* result = label(dialog, QStringLiteral("LL_Check_Update"));
@@ -454,6 +441,7 @@ private slots:
         LoopbackHttpServer server;
         server.answers = false;
         Program program;
+        program.window->context().services.versionSite = server.site();
         TFSoftOptions* dialog = program.dialog;
         program.openOptions([&] {
             auto* pages = child<QTabWidget>(dialog, QStringLiteral("PC_Options"));

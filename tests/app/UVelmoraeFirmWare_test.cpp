@@ -8,25 +8,16 @@
 
 #include "app/UAbout.h"
 #include "app/UVelmoraeFirmWare.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 using velmora::TFVelmoraeFirmWare;
+using velmora::testing::child;
+using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
 using velmora::testing::writeBytes;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-
-    template <class T>
-    static T* child(QWidget* window, const char* name) {
-        T* widget = window->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
 
     static QString labelText(QWidget* window, const char* name) {
         return child<QLabel>(window, name)->text();
@@ -49,9 +40,8 @@ class MainWindowTest : public QObject {
 
 private slots:
     void layoutMatchesTheProductWindow() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start(false);
         QCOMPARE(window.objectName(), QStringLiteral("TFVelmoraeFirmWare"));
         QCOMPARE(window.size(), QSize(694, 440));
         QCOMPARE(window.windowTitle(), QStringLiteral("Zandrik - Velmora SW80352 - EtherNet/IP / CAN "));
@@ -72,32 +62,29 @@ private slots:
         QCOMPARE(child<QPushButton>(&window, "Btn_Opz")->toolTip(), QStringLiteral("Options"));
         QVERIFY(child<QLabel>(&window, "LL_Update")->isHidden());
         QVERIFY(!window.timerUpdate()->isActive());
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
     }
 
     void stepsRefuseWhileNoConfigurationIsOpen() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
         QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"),
                  QStringLiteral("Use Step1 to open or create new configuration"));
         for (const char* name : {"Btn_Prm_Gen", "Btn_CAN_Rec_Frame", "Btn_CAN_Rec_Info", "Btn_CAN_Send_Frame",
                                  "Btn_CAN_Send_Info", "Btn_CreateBin"}) {
-            messages.clear();
+            program.messages.clear();
             QTest::mouseClick(child<QPushButton>(&window, name), Qt::LeftButton);
-            QCOMPARE(messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
+            QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
         }
     }
 
     void storedConfigurationIsRestoredAndUnlocksTheSteps() {
-        TempDir dir;
-        std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7");
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        std::filesystem::create_directories(program.dir / "PROJECTS" / "Plant 7");
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        TFVelmoraeFirmWare& window = program.start(false);
         QCOMPARE(labelText(&window, "L_Name_Conf"),
                  QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Plant 7"));
@@ -105,24 +92,22 @@ private slots:
     }
 
     void deletedConfigurationFolderLeavesNoneOpen() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
         QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
         QTest::mouseClick(child<QPushButton>(&window, "Btn_CAN_Rec_Frame"), Qt::LeftButton);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
+        QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
         window.close();
-        QVERIFY(readBytes(dir / "Velmora.xml").find("<projectname>Gone</projectname>") != std::string::npos);
+        QVERIFY(readBytes(program.dir / "Velmora.xml").find("<projectname>Gone</projectname>") !=
+                std::string::npos);
     }
 
     void languageChangeRetextsEveryLabel() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        writeBytes(dir / "LANGUAGE" / "Italiano.lng",
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start(false);
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
                    "STR0 = Inizio\nSTR9 = Nessuna configurazione\nSTR17 = Aggiorna\nSTR14 = Chiudi\n");
         window.workspace().LanguageName = "Italiano";
         velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
@@ -137,29 +122,27 @@ private slots:
     // A configuration folder and language lines that look like markup are shown as
     // they are, never as bold or italic text.
     void namesAndTextsAreShownAsTheyAre() {
-        TempDir dir;
-        std::filesystem::create_directories(dir / "PROJECTS" / "<b>Big");
-        std::filesystem::create_directories(dir / "LANGUAGE");
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        std::filesystem::create_directories(program.dir / "PROJECTS" / "<b>Big");
+        std::filesystem::create_directories(program.dir / "LANGUAGE");
+        writeBytes(program.dir / "Velmora.xml",
                    "<C><lastproj><projectname>&lt;b&gt;Big</projectname></lastproj>"
                    "<lastlang><language>Markup</language></lastlang></C>");
-        writeBytes(dir / "LANGUAGE" / "Markup.lng", "STR0 = <i>Begin</i>\nSTR14 = <i>Close</i> & go\n");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        writeBytes(program.dir / "LANGUAGE" / "Markup.lng",
+                   "STR0 = <i>Begin</i>\nSTR14 = <i>Close</i> & go\n");
+        TFVelmoraeFirmWare& window = program.start(false);
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("<b>Big"));
         QCOMPARE(shownText(child<QLabel>(&window, "L_Name_Conf_L2")), QStringLiteral("<b>Big"));
         QCOMPARE(shownText(child<QLabel>(&window, "L_Begin")), QStringLiteral("<i>Begin</i>"));
         QCOMPARE(shownHint(child<QPushButton>(&window, "Btn_Close")), QStringLiteral("<i>Close</i> & go"));
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
     }
 
     // Every label of every window shows plain text; a link label holds one anchor and
     // nothing else.
     void everyLabelIsPlainTextOrOneLink() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
         const QRegularExpression oneAnchor(
             QStringLiteral("^<a href=\"[^\"<>]*\"( style=\"[^\"<>]*\")?>[^<>]*</a>$"));
         const QList<QLabel*> labels = window.findChildren<QLabel*>();
@@ -179,25 +162,23 @@ private slots:
     }
 
     void bothInternetFlagsArmTheTimer() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml",
                    "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update>"
                    "</lastinternet></C>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        TFVelmoraeFirmWare& window = program.start(false);
         QVERIFY(window.timerUpdate()->isActive());
         QCOMPARE(window.timerUpdate()->interval(), 60000);
     }
 
     void closeSavesTheSettings() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start(false);
         window.show();
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Close"), Qt::LeftButton);
         QVERIFY(!window.isVisible());
         QCOMPARE(
-            readBytes(dir / "Velmora.xml"),
+            readBytes(program.dir / "Velmora.xml"),
             std::string("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
                         "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
                         "<lastlang><language>English</language></lastlang>"
@@ -207,35 +188,31 @@ private slots:
     }
 
     void failedSaveAtCloseIsToldAndTheWindowStillCloses() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start(false);
         window.show();
         // A folder in the settings file's place makes the save fail.
-        std::filesystem::create_directory(dir / "Velmora.xml");
-        writeBytes(dir / "Velmora.xml" / "keep", "x");
+        std::filesystem::create_directory(program.dir / "Velmora.xml");
+        writeBytes(program.dir / "Velmora.xml" / "keep", "x");
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
-        QCOMPARE(messages.texts(QStringLiteral("error")).size(), 1);
-        QVERIFY(messages.texts().first().contains(QStringLiteral("Velmora.xml")));
+        QCOMPARE(program.messages.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(program.messages.texts().first().contains(QStringLiteral("Velmora.xml")));
     }
 
     void malformedSettingsAreToldOnce() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastproj>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml", "<Conf_Settings><lastproj>");
+        TFVelmoraeFirmWare& window = program.start(false);
         QCoreApplication::processEvents();
-        QCOMPARE(messages.texts(QStringLiteral("error")).size(), 1);
-        QVERIFY(messages.texts().first().contains(QStringLiteral("Velmora.xml")));
+        QCOMPARE(program.messages.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(program.messages.texts().first().contains(QStringLiteral("Velmora.xml")));
         QCOMPARE(labelText(&window, "L_Begin"), QStringLiteral("Begin"));
     }
 
     void aboutShowsTheProductIdentity() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
         QStringList seen;
         QTimer::singleShot(0, [&] {
             auto* about = window.about();

@@ -7,26 +7,24 @@
 #include "app/version_check.h"
 #include "app/version_check_qt.h"
 #include "support/loopback_http_server.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 #include "ui/start_program_qt.h"
 
 using velmora::TFVelmoraeFirmWare;
 using velmora::VersionCheck;
 using velmora::testing::LoopbackHttpServer;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::ProgramWindow;
 using velmora::testing::writeBytes;
 
 namespace {
 
 // Runs one check to its end and gives its answer.
-bool runCheck(VersionCheck& check, int* elapsedMs = nullptr) {
+bool runCheck(VersionCheck& check, const velmora::VersionSite& site, int* elapsedMs = nullptr) {
     bool finished = false;
     bool newer = false;
     QElapsedTimer clock;
     clock.start();
-    check.start("SW80352", [&](bool answer) {
+    check.start(site, "SW80352", [&](bool answer) {
         finished = true;
         newer = answer;
     });
@@ -47,12 +45,6 @@ class VersionCheckTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // No check of these tests may leave this machine: outside a test's own server the
-    // checks go to a loopback port where nobody listens.
-    void initTestCase() {
-        velmora::versionSite() = velmora::VersionSite{QStringLiteral("127.0.0.1"), 9, 2000, 1500};
-    }
-
     void answerDecidesWhetherANewerVersionExists_data() {
         QTest::addColumn<QByteArray>("response");
         QTest::addColumn<bool>("newer");
@@ -79,7 +71,7 @@ private slots:
         QVERIFY(server.listening());
         server.response = response;
         VersionCheck check;
-        QCOMPARE(runCheck(check), newer);
+        QCOMPARE(runCheck(check, server.site()), newer);
         QVERIFY(!check.isRunning());
     }
 
@@ -87,7 +79,7 @@ private slots:
         LoopbackHttpServer server;
         server.response = LoopbackHttpServer::ok("VER. 0.000");
         VersionCheck check;
-        runCheck(check);
+        runCheck(check, server.site());
         QCOMPARE(server.requests.size(), 1);
         const QList<QByteArray> lines = server.requests.front().split('\n');
         QCOMPARE(lines.front(), QByteArray("GET /home/download/GetversionSW.asp?nomesw=SW80352 HTTP/1.0\r"));
@@ -102,7 +94,7 @@ private slots:
             "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(server.port()) +
             "/newer\r\nContent-Length: 0\r\n\r\n";
         VersionCheck check;
-        QCOMPARE(runCheck(check), false);
+        QCOMPARE(runCheck(check, server.site()), false);
         QTest::qWait(100);
         QCOMPARE(server.requests.size(), 1);
     }
@@ -113,7 +105,7 @@ private slots:
         server.response = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nVER. 1.002";
         VersionCheck check;
         int elapsed = 0;
-        QCOMPARE(runCheck(check, &elapsed), true);
+        QCOMPARE(runCheck(check, server.site(), &elapsed), true);
         QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
     }
 
@@ -122,7 +114,7 @@ private slots:
         server.answers = false;
         VersionCheck check;
         int elapsed = 0;
-        QCOMPARE(runCheck(check, &elapsed), false);
+        QCOMPARE(runCheck(check, server.site(), &elapsed), false);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY2(elapsed >= 700, qPrintable(QString::number(elapsed)));
     }
@@ -134,9 +126,10 @@ private slots:
             port = closed.port();
         }
         LoopbackHttpServer server;
-        velmora::versionSite().port = port;  // nobody listens there any more
+        velmora::VersionSite site = server.site();
+        site.port = port;  // nobody listens there any more
         VersionCheck check;
-        QCOMPARE(runCheck(check), false);
+        QCOMPARE(runCheck(check, site), false);
     }
 
     void abandonedCheckNeverAnswers() {
@@ -144,7 +137,7 @@ private slots:
         server.answers = false;
         VersionCheck check;
         bool called = false;
-        check.start("SW80352", [&](bool) { called = true; });
+        check.start(server.site(), "SW80352", [&](bool) { called = true; });
         QVERIFY(check.isRunning());
         check.cancel();
         QVERIFY(!check.isRunning());
@@ -155,17 +148,16 @@ private slots:
     // The periodic check of the main window: it shows or hides the link and re-arms
     // the timer for two hours; the window keeps working while it runs.
     void timerTickShowsThenHidesTheUpdateLink() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml", kBothFlagsOn);
+        TFVelmoraeFirmWare& window = program.start();
         QTimer* timer = window.timerUpdate();
         QVERIFY(timer->isActive());
         auto* link = window.findChild<QLabel*>(QStringLiteral("LL_Update"));
         QVERIFY(link->isHidden());
 
         LoopbackHttpServer server;
+        window.context().services.versionSite = server.site();
         server.response = LoopbackHttpServer::ok("VER. 1.002");
         window.Timer_UpdateTimer();
         QVERIFY(!timer->isActive());  // stopped while its check runs
@@ -181,24 +173,24 @@ private slots:
         QTRY_VERIFY(timer->isActive());
         QVERIFY(link->isHidden());
         QCOMPARE(timer->interval(), 7200000);
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
     }
 
     // A tick during the wait for the updater starts no check then: the check comes
     // once the wait is over.
     void tickDuringTheUpdaterWaitIsPutOff() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
-        writeBytes(dir / "program", "#!/bin/sh\nsleep 0.6\n");
-        std::filesystem::permissions(dir / "program", std::filesystem::perms::owner_all);
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml", kBothFlagsOn);
+        writeBytes(program.dir / "program", "#!/bin/sh\nsleep 0.6\n");
+        std::filesystem::permissions(program.dir / "program", std::filesystem::perms::owner_all);
         LoopbackHttpServer server;
+        program.services.versionSite = server.site();
+        TFVelmoraeFirmWare& window = program.start(false);
         server.response = LoopbackHttpServer::ok("VER. 1.002");
         qsizetype requestsInTheWait = -1;
         QTimer::singleShot(50, [&] { window.Timer_UpdateTimer(); });
         QTimer::singleShot(450, [&] { requestsInTheWait = server.requests.size(); });
-        velmora::Start_Program(QString::fromStdString((dir / "program").string()), QString(), false,
+        velmora::Start_Program(QString::fromStdString((program.dir / "program").string()), QString(), false,
                                std::chrono::seconds(10));
         QCOMPARE(requestsInTheWait, qsizetype{0});
         QTRY_COMPARE(server.requests.size(), qsizetype{1});
@@ -208,12 +200,12 @@ private slots:
     }
 
     void windowKeepsWorkingWhileTheServerIsSilent() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml", kBothFlagsOn);
         LoopbackHttpServer server(1500);
         server.answers = false;
+        program.services.versionSite = server.site();
+        TFVelmoraeFirmWare& window = program.start(false);
         QElapsedTimer clock;
         clock.start();
         window.Timer_UpdateTimer();
@@ -227,12 +219,12 @@ private slots:
     }
 
     void settingsSwitchedOffDuringTheCheckKeepTheTimerStopped() {
-        TempDir dir;
-        writeBytes(dir / "Velmora.xml", kBothFlagsOn);
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
+        ProgramWindow program;
+        writeBytes(program.dir / "Velmora.xml", kBothFlagsOn);
         LoopbackHttpServer server(600);
         server.answers = false;
+        program.services.versionSite = server.site();
+        TFVelmoraeFirmWare& window = program.start(false);
         window.Timer_UpdateTimer();
         window.workspace().EnableUpdateCheck = false;
         window.applyTimerSetting();

@@ -10,15 +10,12 @@
 
 #include "app/UVelmoraeFirmWare.h"
 #include "can/UCAN_Rec_Frames.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFCAN_Rec_Frames;
 using velmora::testing::child;
+using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
 using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
@@ -369,13 +366,12 @@ private slots:
 
     // Step 3 of the main window opens the dialog; a language change re-texts it.
     void mainWindowOpensItAndChangesItsLanguage() {
-        TempDir dir;
-        std::filesystem::create_directories(dir / "PROJECTS" / "Plant");
-        writeBytes(dir / "Velmora.xml", "<C><lastproj><projectname>Plant</projectname></lastproj></C>");
-        writeBytes(dir / "PROJECTS" / "Plant" / "Receive_Frame.xml", kTwoFrames);
-        RecordingMessages messages;
-        velmora::TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        ProgramWindow program;
+        std::filesystem::create_directories(program.dir / "PROJECTS" / "Plant");
+        writeBytes(program.dir / "Velmora.xml",
+                   "<C><lastproj><projectname>Plant</projectname></lastproj></C>");
+        writeBytes(program.dir / "PROJECTS" / "Plant" / "Receive_Frame.xml", kTwoFrames);
+        velmora::TFVelmoraeFirmWare& window = program.start();
         auto* dialog = window.findChild<TFCAN_Rec_Frames*>(QStringLiteral("TFCAN_Rec_Frames"));
         QVERIFY(dialog);
         QString seen;
@@ -386,7 +382,8 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&window, "Btn_CAN_Rec_Frame"), Qt::LeftButton);
         QCOMPARE(seen, QStringLiteral("0x181"));
 
-        writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR1900 = Frame ricevuti\nSTR1907 = Identificatore\n");
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
+                   "STR1900 = Frame ricevuti\nSTR1907 = Identificatore\n");
         window.workspace().LanguageName = "Italiano";
         velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
                                window.workspace().LanguageName);

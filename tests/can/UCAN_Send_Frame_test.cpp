@@ -4,8 +4,6 @@
 #include <QtTest>
 
 #include "can/UCAN_Send_Frame.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFCAN_Send_Frame;

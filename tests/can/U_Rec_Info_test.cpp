@@ -7,16 +7,11 @@
 #include <QtTest>
 
 #include "can/U_Rec_Info.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TF_Rec_Info;
-using velmora::Workspace;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -39,18 +34,12 @@ const char* kInfo =
 const char* kParGen100 = "<ParGen><Eth_NumByte_IN>100</Eth_NumByte_IN></ParGen><!--SW_VERSION = 1.001-->";
 
 // A configuration folder with the receive map's files and a dialog on it.
-struct Fixture {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
+struct Fixture : WindowContext {
     std::unique_ptr<TF_Rec_Info> dialog;
 
     Fixture(const char* parGen, const char* frames, const char* info) {
         workspace.ProjectDir = dir.path();
         workspace.Set_Files();
-        texts.Set_Default_Texts();
         if (parGen)
             writeBytes(workspace.ParGenFile, parGen);
         if (frames)
@@ -68,10 +57,7 @@ struct Fixture {
 
     template <class T>
     T* child(const QString& name) const {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget %s", qPrintable(name));
-        return widget;
+        return velmora::testing::child<T>(dialog.get(), name);
     }
     QLineEdit* edit(int k) const { return child<QLineEdit>(QStringLiteral("Edit%1").arg(k)); }
     QListWidget* list() const { return child<QListWidget>(QStringLiteral("ListBox1")); }

@@ -9,20 +9,15 @@
 #include "app/UVelmoraeFirmWare.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
 using velmora::TF_Rec_Info;
 using velmora::TF_Sen_Info;
 using velmora::TFVelmoraeFirmWare;
-using velmora::Workspace;
 using velmora::testing::child;
+using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -41,6 +36,14 @@ void typeAndLeave(QLineEdit* edit, const QString& typed) {
     QTest::keyClick(edit, Qt::Key_Tab);
 }
 
+// A dialog's context on a configuration folder of its own.
+struct Configuration : WindowContext {
+    Configuration() {
+        workspace.ProjectDir = dir.path();
+        workspace.Set_Files();
+    }
+};
+
 }  // namespace
 
 class SenInfoTest : public QObject {
@@ -48,18 +51,11 @@ class SenInfoTest : public QObject {
 
 private slots:
     void aPositionMayFeedSeveralBytesAndOkSavesWithoutACheck() {
-        TempDir dir;
-        Workspace workspace;
-        workspace.ProjectDir = dir.path();
-        workspace.Set_Files();
-        TextTable texts;
-        texts.Set_Default_Texts();
-        RecordingMessages messages;
-        AppContext context{workspace, texts, messages};
-        writeBytes(workspace.ParGenFile, "<ParGen><Eth_NumByte_OUT>496</Eth_NumByte_OUT></ParGen>");
-        writeBytes(workspace.SendFrameFile, kFrames);
+        Configuration f;
+        writeBytes(f.workspace.ParGenFile, "<ParGen><Eth_NumByte_OUT>496</Eth_NumByte_OUT></ParGen>");
+        writeBytes(f.workspace.SendFrameFile, kFrames);
 
-        TF_Sen_Info dialog(context);
+        TF_Sen_Info dialog(f.context);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Send CAN Frames Info"));
@@ -78,8 +74,8 @@ private slots:
         auto* edit2 = child<QLineEdit>(&dialog, QStringLiteral("Edit2"));
         list->setCurrentRow(1);
         typeAndLeave(edit1, QStringLiteral("496"));
-        QCOMPARE(messages.texts(), QStringList{"Error Byte 1!! Value have to be between 0 to 495 or none"});
-        messages.clear();
+        QCOMPARE(f.messages.texts(), QStringList{"Error Byte 1!! Value have to be between 0 to 495 or none"});
+        f.messages.clear();
         typeAndLeave(edit1, QStringLiteral("0"));
         typeAndLeave(edit2, QStringLiteral("0"));
         list->setCurrentRow(2);
@@ -87,10 +83,10 @@ private slots:
         typeAndLeave(edit2, QStringLiteral("0"));
 
         QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("Btn_OK")), Qt::LeftButton);
-        QVERIFY(messages.shown.empty());
+        QVERIFY(f.messages.shown.empty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(
-            readBytes(workspace.SendInfoFile),
+            readBytes(f.workspace.SendInfoFile),
             std::string("<Send_Frames_Info>"
                         "<row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" "
                         "B7=\"65535\" B8=\"65535\"/>"
@@ -105,40 +101,33 @@ private slots:
     // its missing positions: the map tells so when it opens. Its empty edits are "none"
     // by the position rule, which is what OK then saves for that frame.
     void aCommentAmongTheRowsIsToldAsARowWithoutPositions() {
-        TempDir dir;
-        Workspace workspace;
-        workspace.ProjectDir = dir.path();
-        workspace.Set_Files();
-        TextTable texts;
-        texts.Set_Default_Texts();
-        RecordingMessages messages;
-        AppContext context{workspace, texts, messages};
-        writeBytes(workspace.SendFrameFile, kFrames);
+        Configuration f;
+        writeBytes(f.workspace.SendFrameFile, kFrames);
         writeBytes(
-            workspace.SendInfoFile,
+            f.workspace.SendInfoFile,
             "<Send_Frames_Info><row/><!-- frame 0x202 --><row B1=\"3\" B2=\"4\" B3=\"65535\" B4=\"65535\" "
             "B5=\"65535\" B6=\"65535\" B7=\"65535\" B8=\"65535\"/></Send_Frames_Info>");
 
-        TF_Sen_Info dialog(context);
+        TF_Sen_Info dialog(f.context);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTRY_COMPARE(messages.shown.size(), size_t(1));
-        const QString file = QString::fromStdString(workspace.SendInfoFile.string());
+        QTRY_COMPARE(f.messages.shown.size(), size_t(1));
+        const QString file = QString::fromStdString(f.workspace.SendInfoFile.string());
         QString told;
         for (int k = 1; k <= 4; ++k)
             told += QStringLiteral("%1File \"%2\", row 2: attribute \"B%3\" is missing")
                         .arg(k > 1 ? QStringLiteral("\n") : QString(), file)
                         .arg(k);
-        QCOMPARE(messages.texts(QStringLiteral("error")), QStringList{told});
+        QCOMPARE(f.messages.texts(QStringLiteral("error")), QStringList{told});
         child<QListWidget>(&dialog, QStringLiteral("ListBox1"))->setCurrentRow(1);
         for (int k = 1; k <= 4; ++k)
             QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("Edit%1").arg(k))->text(), QString());
 
-        messages.clear();
+        f.messages.clear();
         QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("Btn_OK")), Qt::LeftButton);
-        QVERIFY(messages.shown.empty());
+        QVERIFY(f.messages.shown.empty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(readBytes(workspace.SendInfoFile),
+        QCOMPARE(readBytes(f.workspace.SendInfoFile),
                  std::string("<Send_Frames_Info>"
                              "<row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" "
                              "B6=\"65535\" B7=\"65535\" B8=\"65535\"/>"
@@ -150,13 +139,11 @@ private slots:
     }
 
     void stepsThreeAndFourOpenTheMapsAndALanguageChangeRetextsThem() {
-        TempDir dir;
-        std::filesystem::create_directories(dir / "PROJECTS" / "Line 2");
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        std::filesystem::create_directories(program.dir / "PROJECTS" / "Line 2");
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Line 2</projectname></lastproj></Conf_Settings>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
 
         struct Step {
             const char* button;
@@ -175,10 +162,11 @@ private slots:
             QTest::mouseClick(child<QPushButton>(&window, QString::fromLatin1(step.button)), Qt::LeftButton);
             QCOMPARE(opened, QString::fromLatin1(step.dialog));
         }
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
         QVERIFY(!std::filesystem::exists(window.workspace().ReceiveInfoFile));
 
-        writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR2000 = Info ricezione\nSTR2215 = Non usato\n");
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
+                   "STR2000 = Info ricezione\nSTR2215 = Non usato\n");
         window.workspace().LanguageName = "Italiano";
         velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
                                window.workspace().LanguageName);

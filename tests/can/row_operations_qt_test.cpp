@@ -4,25 +4,17 @@
 #include <QtTest>
 
 #include "can/row_operations_qt.h"
-#include "support/recording_messages.h"
+#include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::TextTable;
-using velmora::Workspace;
-using velmora::testing::RecordingMessages;
+using velmora::testing::WindowContext;
 
 namespace {
 
 // A 3-row, 4-column table (grid rows 1..3, data columns 1..3) with its numbers.
-struct Table {
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
+struct Table : WindowContext {
     QTableWidget widget{3, 4};
 
     Table() {
-        texts.Set_Default_Texts();
         for (int row = 0; row < 3; ++row) {
             widget.setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
             for (int column = 1; column < 4; ++column)

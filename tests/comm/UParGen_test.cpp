@@ -18,16 +18,13 @@
 
 #include "app/UVelmoraeFirmWare.h"
 #include "comm/UParGen.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFParGen;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
+using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
 using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
@@ -515,17 +512,15 @@ private slots:
     }
 
     void fromTheMainWindowWithALanguageChange() {
-        TempDir dir;
-        fs::create_directories(dir / "PROJECTS" / "Plant 7");
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        fs::create_directories(program.dir / "PROJECTS" / "Plant 7");
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
-        fs::create_directories(dir / "LANGUAGE");
-        writeBytes(dir / "LANGUAGE" / "Italiano.lng",
+        fs::create_directories(program.dir / "LANGUAGE");
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
                    "STR400 = Comunicazione\nSTR405 = INDIRIZZO IP\nSTR443 = Chiudi\nSTR532 = \xC2\xB6 CAN "
                    "bus \xC2\xB6\n");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
         TFParGen* dialog = window.parGen();
         dialog->show();
         replaceText(edit(dialog, "E_IP4"), QStringLiteral("9"));
@@ -547,7 +542,7 @@ private slots:
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Prm_Gen"), Qt::LeftButton);
         QVERIFY(shown);
-        QCOMPARE(readBytes(dir / "PROJECTS" / "Plant 7" / "ParGen.xml"), kDefaultFile);
+        QCOMPARE(readBytes(program.dir / "PROJECTS" / "Plant 7" / "ParGen.xml"), kDefaultFile);
     }
 };
 

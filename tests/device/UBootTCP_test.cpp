@@ -12,85 +12,40 @@
 
 #include "app/UVelmoraeFirmWare.h"
 #include "device/UBootTCP.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
-using velmora::AppContext;
-using velmora::CheckClock;
-using velmora::EchoError;
-using velmora::Pinger;
-using velmora::TextTable;
 using velmora::TFBootTCP;
 using velmora::TFVelmoraeFirmWare;
-using velmora::Workspace;
+using velmora::testing::child;
+using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::ScriptedDevice;
+using velmora::testing::ScriptedNetwork;
+using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 using namespace std::chrono_literals;
 
 namespace {
 
-// Time that passes only when the check pauses or a silent device keeps it waiting.
-class FakeClock : public CheckClock {
-public:
-    std::chrono::milliseconds now() override { return now_; }
-    void pause(std::chrono::milliseconds span) override { now_ += span; }
-    void advance(std::chrono::milliseconds span) { now_ += span; }
-
-private:
-    std::chrono::milliseconds now_{0};
-};
-
-// A device answering from a script ("1" answers, "0" is silent, "!" is an error);
-// past its end it repeats the last entry.
-class ScriptedDevice : public Pinger {
-public:
-    ScriptedDevice(FakeClock& clock, QString script) : clock_(clock), script_(std::move(script)) {}
-    void setHost(const std::string& host) override { hosts << QString::fromStdString(host); }
-    bool echo(std::string_view, std::uint16_t) override {
-        const QChar step = script_.at(0);
-        if (script_.size() > 1)
-            script_.remove(0, 1);
-        if (step == QLatin1Char('!'))
-            throw EchoError("Cannot resolve host");
-        clock_.advance(step == QLatin1Char('1') ? 1ms : 400ms);
-        ++echoes;
-        return step == QLatin1Char('1');
-    }
-    QStringList hosts;
-    int echoes = 0;
-
-private:
-    FakeClock& clock_;
-    QString script_;
-};
-
-// A program folder with the workspace, texts and messages a dialog needs.
-struct Fixture {
-    TempDir dir;
-    Workspace workspace;
-    TextTable texts;
-    RecordingMessages messages;
-    AppContext context{workspace, texts, messages};
-    FakeClock clock;
+// A program folder with a configuration open, the context a dialog needs and a
+// scripted device on a fake clock, plugged into the context's services when a test
+// asks for it.
+struct Fixture : WindowContext {
+    ScriptedNetwork network;
 
     Fixture() {
-        texts.Set_Default_Texts();
         workspace.setProgramDir(dir.path());
         workspace.ProjectName = "Plant A";
         workspace.ProjectDir = workspace.ProjectsDir / "Plant A";
         workspace.Set_Files();
     }
+    // The check's echoes go to a device answering from `script`, on the fake clock.
+    ScriptedDevice& useDevice(const QString& script) {
+        network.device.answerFrom(script);
+        network.plugInto(context.services);
+        return network.device;
+    }
 };
-
-template <class T>
-T* child(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QLineEdit* box(QWidget* dialog, int n) {
     return child<QLineEdit>(dialog, QStringLiteral("E_IP%1").arg(n).toLatin1().constData());
@@ -239,10 +194,8 @@ private slots:
         QFETCH(QColor, colour);
         QFETCH(int, echoes);
         Fixture f;
-        ScriptedDevice pinger(f.clock, device);
+        ScriptedDevice& pinger = f.useDevice(device);
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             typeAddress(&dialog, {"10", "0", "0", "9"});
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
@@ -289,9 +242,9 @@ private slots:
             errno = (type & SOCK_RAW) == SOCK_RAW ? EPERM : EACCES;
             return -1;
         });
+        f.context.services.pinger = &refused;
+        f.context.services.checkClock = &f.network.clock;
         TFBootTCP dialog(f.context);
-        dialog.setPinger(refused);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             typeAddress(&dialog, {"10", "0", "0", "9"});
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
@@ -336,10 +289,8 @@ private slots:
         QFETCH(QString, device);
         QFETCH(bool, pageTwo);
         Fixture f;
-        ScriptedDevice pinger(f.clock, device.isEmpty() ? QStringLiteral("1") : device);
+        f.useDevice(device.isEmpty() ? QStringLiteral("1") : device);
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             typeAddress(&dialog, {"10", "0", "0", "9"});
             if (!device.isEmpty())
@@ -362,10 +313,8 @@ private slots:
 
     void reopeningStartsOnPageOneAndKeepsTheCheckBoxes() {
         Fixture f;
-        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        f.useDevice(QStringLiteral("1"));
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Next"), Qt::LeftButton);
@@ -386,10 +335,8 @@ private slots:
     // Restoring a minimised dialog is no new opening: the page and the check stay.
     void restoredDialogKeepsItsPage() {
         Fixture f;
-        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        f.useDevice(QStringLiteral("1"));
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Next"), Qt::LeftButton);
@@ -425,10 +372,8 @@ private slots:
         QFETCH(QString, updaterBody);
         Fixture f;
         writeUpdater(f, updaterBody.toStdString());
-        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        f.useDevice(QStringLiteral("1"));
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             typeAddress(&dialog, {"192", "168", "2", "205"});
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
@@ -462,10 +407,8 @@ private slots:
         QFETCH(QString, path);
         Fixture f;
         writeUpdater(f, "sleep 1");
-        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        ScriptedDevice& pinger = f.useDevice(QStringLiteral("1"));
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         bool triedDuringTheWait = false;
         openDialog(dialog, [&] {
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
@@ -502,11 +445,9 @@ private slots:
     void updaterStillRunningAtTheLimitGoesOn() {
         Fixture f;
         writeUpdater(f, "exec sleep 60");
-        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        f.useDevice(QStringLiteral("1"));
+        f.context.services.updaterWaitLimit = 500ms;
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
-        dialog.setUpdaterWaitLimit(500ms);
         openDialog(dialog, [&] {
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Next"), Qt::LeftButton);
@@ -538,10 +479,8 @@ private slots:
             // A folder in the job file's place cannot be replaced by a file.
             std::filesystem::create_directory(f.dir / "Ethernet_Update.xml");
         }
-        ScriptedDevice pinger(f.clock, QStringLiteral("1"));
+        f.useDevice(QStringLiteral("1"));
         TFBootTCP dialog(f.context);
-        dialog.setPinger(pinger);
-        dialog.setCheckClock(f.clock);
         openDialog(dialog, [&] {
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Ping"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(&dialog, "Btn_Next"), Qt::LeftButton);
@@ -560,14 +499,12 @@ private slots:
 
     // Step 5 of the main window, with a configuration open.
     void updateDeviceOpensTheDialog() {
-        TempDir dir;
-        std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7" / "bin");
-        writeBytes(dir / "Velmora.xml",
+        ProgramWindow program;
+        std::filesystem::create_directories(program.dir / "PROJECTS" / "Plant 7" / "bin");
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj>"
                    "<lastipadd><ipaddress>127.0.0.1</ipaddress></lastipadd></Conf_Settings>");
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
         TFBootTCP* dialog = window.bootTcp();
         QStringList seen;
         QTimer::singleShot(0, [&] {
@@ -580,7 +517,7 @@ private slots:
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_CreateBin"), Qt::LeftButton);
         QCOMPARE(seen, (QStringList{"1", "127.0.0.1", "Device Found!", "1"}));
-        QVERIFY(messages.shown.empty());
+        QVERIFY(program.messages.shown.empty());
     }
 
     // Update Device compiles the configuration and writes both banks before the dialog
@@ -608,10 +545,10 @@ private slots:
         QFETCH(QString, brokenFile);
         QFETCH(QString, content);
         QFETCH(QString, told);
-        TempDir dir;
-        const auto project = dir / "PROJECTS" / "Plant 7";
+        ProgramWindow program;
+        const auto project = program.dir / "PROJECTS" / "Plant 7";
         std::filesystem::create_directories(project / "bin");
-        writeBytes(dir / "Velmora.xml",
+        writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj>"
                    "</Conf_Settings>");
         if (!brokenFile.isEmpty()) {
@@ -619,9 +556,8 @@ private slots:
             std::filesystem::create_directories(file.parent_path());
             writeBytes(file, content.toStdString());
         }
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
+        TFVelmoraeFirmWare& window = program.start();
+        auto& messages = program.messages;
         bool opened = false;
         std::uintmax_t bank1Size = 0;
         QTimer::singleShot(0, [&] {
@@ -650,11 +586,9 @@ private slots:
     }
 
     void mainWindowLanguageChangeRetextsTheDialog() {
-        TempDir dir;
-        RecordingMessages messages;
-        TFVelmoraeFirmWare window(dir.path(), messages);
-        window.createDialogs();
-        writeBytes(dir / "LANGUAGE" / "Italiano.lng", "STR1705 = Avanti\nSTR1700 = Aggiornamento\n");
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng", "STR1705 = Avanti\nSTR1700 = Aggiornamento\n");
         window.workspace().LanguageName = "Italiano";
         velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
                                window.workspace().LanguageName);

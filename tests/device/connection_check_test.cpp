@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "device/connection_check.h"
+#include "device/echo_client.h"
 
 namespace velmora {
 namespace {

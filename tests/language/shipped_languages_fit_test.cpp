@@ -37,20 +37,16 @@
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "support/loopback_http_server.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 #include "ui/look_qt.h"
 
-using velmora::CheckClock;
-using velmora::EchoError;
-using velmora::Pinger;
 using velmora::TFBootTCP;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
 using velmora::testing::LoopbackHttpServer;
+using velmora::testing::ProgramWindow;
 using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::ScriptedNetwork;
 using velmora::testing::writeBytes;
 namespace fs = std::filesystem;
 
@@ -427,29 +423,6 @@ private:
 // ---------------------------------------------------------------------------------
 // The program
 
-// A device that always answers, never answers, or cannot be reached.
-class ScriptedDevice : public Pinger {
-public:
-    enum class Answer { Yes, No, Error };
-    Answer answer = Answer::Yes;
-    void setHost(const std::string&) override {}
-    bool echo(std::string_view, std::uint16_t) override {
-        if (answer == Answer::Error)
-            throw EchoError("Cannot resolve host");
-        return answer == Answer::Yes;
-    }
-};
-
-// Time that passes only when the check waits.
-class FakeClock : public CheckClock {
-public:
-    std::chrono::milliseconds now() override { return now_; }
-    void pause(std::chrono::milliseconds span) override { now_ += span + std::chrono::milliseconds(400); }
-
-private:
-    std::chrono::milliseconds now_{0};
-};
-
 const char* kReceiveFrames =
     "<PROFINET_to_Receive_CAN><Receive_Frames>"
     "<row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"100\" Mnemonic=\"Motor state\"/>"
@@ -466,11 +439,7 @@ const char* kSendFrames =
 // The program as installed, on a folder of its own: the shipped language files (and
 // English.lng, which holds the built-in texts), a configuration with frames and an
 // empty one, started in `language` with the configuration open.
-struct Program {
-    TempDir dir;
-    RecordingMessages messages;
-    std::unique_ptr<TFVelmoraeFirmWare> window;
-
+struct Program : ProgramWindow {
     explicit Program(const QString& language, bool configurationOpen = true,
                      const std::function<void(const fs::path&)>& addLanguages = {}) {
         const fs::path languages = dir / "LANGUAGE";
@@ -490,8 +459,7 @@ struct Program {
                                             "</projectname></lastproj><lastlang><language>" +
                                             language.toStdString() +
                                             "</language></lastlang></Conf_Settings>");
-        window = std::make_unique<TFVelmoraeFirmWare>(dir.path(), messages);
-        window->createDialogs();
+        start();
         if (window->workspace().LanguageName != language.toStdString())
             qFatal("the program did not start in %s", qPrintable(language));
     }
@@ -536,8 +504,6 @@ private slots:
         QVERIFY2(QFontInfo(font).family() == expected,
                  qPrintable(QStringLiteral("the windows' font %1 is not installed (got %2)")
                                 .arg(expected, QFontInfo(font).family())));
-        // No version check of these tests leaves the machine.
-        velmora::versionSite() = velmora::VersionSite{QStringLiteral("127.0.0.1"), 9, 2000, 1500};
         QVERIFY2(shippedLanguages().size() > 1, "no language files in the languages folder");
     }
 
@@ -616,6 +582,7 @@ private slots:
         fit.check(window, QStringLiteral("configuration open"));
         LoopbackHttpServer server;
         server.response = LoopbackHttpServer::ok("VER. 1.002");
+        window->context().services.versionSite = server.site();
         window->Timer_UpdateTimer();
         QTRY_VERIFY(child<QLabel>(window, "LL_Update")->isVisible());
         fit.check(window, QStringLiteral("newer version offered"));
@@ -673,6 +640,7 @@ private slots:
         for (const char* answer : {"VER. 1.002", "VER. 0.000"}) {
             LoopbackHttpServer server;
             server.response = LoopbackHttpServer::ok(answer);
+            program.window->context().services.versionSite = server.site();
             const QString before = link->text();
             QTest::mouseClick(child<QPushButton>(dialog, "Btn_Check_Update"), Qt::LeftButton);
             QTRY_VERIFY(link->isVisible() && link->text() != before);
@@ -769,18 +737,14 @@ private slots:
         Program program(language);
         FitCheck fit(language);
         TFBootTCP* dialog = program.window->bootTcp();
-        ScriptedDevice device;
-        FakeClock clock;
-        dialog->setPinger(device);
-        dialog->setCheckClock(clock);
+        ScriptedNetwork network;
+        network.plugInto(program.window->context().services);
         show(dialog);
         fit.check(dialog, QStringLiteral("address page"));
-        const std::pair<ScriptedDevice::Answer, const char*> checks[] = {
-            {ScriptedDevice::Answer::No, "device not found"},
-            {ScriptedDevice::Answer::Error, "address error"},
-            {ScriptedDevice::Answer::Yes, "device found"}};
-        for (const auto& [answer, state] : checks) {
-            device.answer = answer;
+        const std::pair<const char*, const char*> checks[] = {
+            {"0", "device not found"}, {"!", "address error"}, {"1", "device found"}};
+        for (const auto& [script, state] : checks) {
+            network.device.answerFrom(QString::fromLatin1(script));
             QTest::mouseClick(child<QPushButton>(dialog, "Btn_Ping"), Qt::LeftButton);
             fit.check(dialog, QString::fromLatin1(state));
         }

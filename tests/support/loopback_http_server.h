@@ -7,25 +7,25 @@
 #include <QTcpSocket>
 #include <memory>
 
-#include "app/version_check_qt.h"
+#include "ui/app_context_qt.h"
 
 namespace velmora::testing {
 
 // A tiny web server on 127.0.0.1 (a free port) that records each request and gives
 // one fixed answer, then closes the connection; or, when told, never answers.
-// While it lives, the version check asks it, with short time-outs.
+// A version check given its site() asks it, with short time-outs.
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(int replyTimeoutMs = 1500) : savedSite_(versionSite()) {
+    explicit LoopbackHttpServer(int replyTimeoutMs = 1500) : replyTimeoutMs_(replyTimeoutMs) {
         server_.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
-        versionSite() = VersionSite{QStringLiteral("127.0.0.1"), server_.serverPort(), 2000, replyTimeoutMs};
     }
-    ~LoopbackHttpServer() { versionSite() = savedSite_; }
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     quint16 port() const { return server_.serverPort(); }
+    // This server as the version check's site.
+    VersionSite site() const { return {QStringLiteral("127.0.0.1"), port(), 2000, replyTimeoutMs_}; }
     bool listening() const { return server_.isListening(); }
 
     // The whole answer: status line, headers and body.
@@ -62,7 +62,7 @@ private:
     }
 
     QTcpServer server_;
-    VersionSite savedSite_;
+    int replyTimeoutMs_;
 };
 
 }  // namespace velmora::testing
