@@ -10,6 +10,7 @@
 
 #include "app/UVelmoraeFirmWare.h"
 #include "can/UCAN_Rec_Frames.h"
+#include "support/save_faults.h"
 #include "support/window_fixture.h"
 
 using velmora::TFCAN_Rec_Frames;
@@ -407,6 +408,13 @@ private slots:
         QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualItemRect(sga->item(0, 5)).center());
         clickThenType(sga, 0, 5, QStringLiteral("Drive"));
         QCOMPARE(cell(&dialog, 1, 5), QStringLiteral("Drive"));
+    }
+
+    // A save that fails underneath the dialog (support/save_faults.h) is told, naming
+    // the file, and leaves the folder as it was.
+    void failedSaveIsToldAndChangesNothing_data() { velmora::testing::saveFaultRows(); }
+    void failedSaveIsToldAndChangesNothing() {
+        velmora::testing::checkFailedSave<velmora::TFCAN_Rec_Frames>(QStringLiteral("Receive_Frame.xml"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "can/UCAN_Send_Frame.h"
+#include "support/save_faults.h"
 #include "support/window_fixture.h"
 
 using velmora::TFCAN_Send_Frame;
@@ -139,6 +140,13 @@ private slots:
         QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualItemRect(sga->item(0, 6)).center());
         clickThenType(sga, 0, 6, QStringLiteral("Drive"));
         QCOMPARE(table(&dialog)->item(0, 6)->text(), QStringLiteral("Drive"));
+    }
+
+    // A save that fails underneath the dialog (support/save_faults.h) is told, naming
+    // the file, and leaves the folder as it was.
+    void failedSaveIsToldAndChangesNothing_data() { velmora::testing::saveFaultRows(); }
+    void failedSaveIsToldAndChangesNothing() {
+        velmora::testing::checkFailedSave<velmora::TFCAN_Send_Frame>(QStringLiteral("Send_Frame.xml"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "can/U_Rec_Info.h"
+#include "support/save_faults.h"
 #include "support/window_fixture.h"
 
 using velmora::TF_Rec_Info;
@@ -399,6 +400,13 @@ private slots:
         QVERIFY(f.messages.texts().first().contains(QStringLiteral("Receive_Info.xml")));
         QVERIFY(f.dialog->isVisible());
         QCOMPARE(readBytes(f.workspace.ReceiveInfoFile / "keep"), std::string("x"));
+    }
+
+    // A save that fails underneath the dialog (support/save_faults.h) is told, naming
+    // the file, and leaves the folder as it was.
+    void failedSaveIsToldAndChangesNothing_data() { velmora::testing::saveFaultRows(); }
+    void failedSaveIsToldAndChangesNothing() {
+        velmora::testing::checkFailedSave<velmora::TF_Rec_Info>(QStringLiteral("Receive_Info.xml"));
     }
 };
 

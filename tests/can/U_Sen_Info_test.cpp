@@ -9,6 +9,7 @@
 #include "app/UVelmoraeFirmWare.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
+#include "support/save_faults.h"
 #include "support/window_fixture.h"
 
 using velmora::TF_Rec_Info;
@@ -174,6 +175,13 @@ private slots:
         QCOMPARE(window.findChild<TF_Rec_Info*>()->windowTitle(), QStringLiteral("Info ricezione"));
         QCOMPARE(child<QLabel>(window.findChild<TF_Sen_Info*>(), QStringLiteral("Label26"))->text(),
                  QStringLiteral("Non usato"));
+    }
+
+    // A save that fails underneath the dialog (support/save_faults.h) is told, naming
+    // the file, and leaves the folder as it was.
+    void failedSaveIsToldAndChangesNothing_data() { velmora::testing::saveFaultRows(); }
+    void failedSaveIsToldAndChangesNothing() {
+        velmora::testing::checkFailedSave<velmora::TF_Sen_Info>(QStringLiteral("Send_Info.xml"));
     }
 };
 

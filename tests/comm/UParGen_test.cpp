@@ -18,6 +18,7 @@
 
 #include "app/UVelmoraeFirmWare.h"
 #include "comm/UParGen.h"
+#include "support/save_faults.h"
 #include "support/window_fixture.h"
 
 using velmora::TFParGen;
@@ -543,6 +544,13 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Prm_Gen"), Qt::LeftButton);
         QVERIFY(shown);
         QCOMPARE(readBytes(program.dir / "PROJECTS" / "Plant 7" / "ParGen.xml"), kDefaultFile);
+    }
+
+    // A save that fails underneath the dialog (support/save_faults.h) is told, naming
+    // the file, and leaves the folder as it was.
+    void failedSaveIsToldAndChangesNothing_data() { velmora::testing::saveFaultRows(); }
+    void failedSaveIsToldAndChangesNothing() {
+        velmora::testing::checkFailedSave<velmora::TFParGen>(QStringLiteral("ParGen.xml"));
     }
 };
 
