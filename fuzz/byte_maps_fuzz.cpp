@@ -16,20 +16,12 @@
 #include "base/xml_file.h"
 #include "can/byte_maps.h"
 #include "language/text_table.h"
+#include "support/english_texts.h"
 
 namespace {
 
 using velmora::kNotMapped;
 using velmora::TRecInfo;
-
-const velmora::TextTable& texts() {
-    static const velmora::TextTable table = [] {
-        velmora::TextTable t;
-        t.Set_Default_Texts();
-        return t;
-    }();
-    return table;
-}
 
 std::vector<std::string> splitAtZero(std::string_view input, std::size_t parts) {
     std::vector<std::string> pieces;
@@ -83,7 +75,7 @@ void checkDoubleUses(const velmora::ByteMap& map) {
             map.Data_arr[use.ownerFrame].PosB[use.ownerByteNumber - 1] != use.position)
             std::abort();
     }
-    if (velmora::findDoubleUse(map, texts()).has_value() == uses.empty())
+    if (velmora::findDoubleUse(map, velmora::testing::englishTexts()).has_value() == uses.empty())
         std::abort();
 }
 
@@ -91,7 +83,8 @@ void checkTypedPosition(const velmora::ByteMap& map, const velmora::ByteMapKind&
                         const std::string& typed) {
     TRecInfo record = map.Data_arr.empty() ? TRecInfo{} : map.Data_arr.front();
     const TRecInfo before = record;
-    const auto refusal = velmora::editPosition(record, 1, typed, map.Num_Byte_Max, kind, texts());
+    const auto refusal =
+        velmora::editPosition(record, 1, typed, map.Num_Byte_Max, kind, velmora::testing::englishTexts());
     if (refusal) {
         if (record != before)
             std::abort();
@@ -106,7 +99,7 @@ void checkTypedPosition(const velmora::ByteMap& map, const velmora::ByteMapKind&
 // lies inside the array.
 void checkConfirmation(velmora::ByteMap map, const velmora::ByteMapKind& kind) {
     const velmora::ByteMap before = map;
-    const auto refusal = velmora::confirmStoredTexts(map, kind, texts());
+    const auto refusal = velmora::confirmStoredTexts(map, kind, velmora::testing::englishTexts());
     if (refusal) {
         if (map.Data_arr != before.Data_arr || !before.unconfirmed[refusal->frame][refusal->byteNumber - 1])
             std::abort();

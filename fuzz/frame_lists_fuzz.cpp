@@ -11,17 +11,9 @@
 #include "base/xml_file.h"
 #include "can/frame_lists.h"
 #include "language/text_table.h"
+#include "support/english_texts.h"
 
 namespace {
-
-const velmora::TextTable& texts() {
-    static const velmora::TextTable table = [] {
-        velmora::TextTable t;
-        t.Set_Default_Texts();
-        return t;
-    }();
-    return table;
-}
 
 template <class Frame>
 std::string savedText(void (*build)(pugi::xml_document&, const std::vector<Frame>&),
@@ -44,8 +36,8 @@ void showCheckSave(const std::vector<Frame>& frames,
     const std::vector<Frame> shown = framesOfRows(rows);
     if (shown.size() > frames.size() || shown.size() > static_cast<std::size_t>(velmora::kMaxFrameRows))
         std::abort();
-    const auto failures = velmora::frameListFailures(shown, texts());
-    if (velmora::controllo_dati(shown, texts()).has_value() == failures.empty())
+    const auto failures = velmora::frameListFailures(shown, velmora::testing::englishTexts());
+    if (velmora::controllo_dati(shown, velmora::testing::englishTexts()).has_value() == failures.empty())
         std::abort();
     velmora::holdsDataBelowFrameRun(rows);
 

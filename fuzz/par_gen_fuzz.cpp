@@ -9,19 +9,9 @@
 #include "base/xml_file.h"
 #include "comm/par_gen.h"
 #include "language/text_table.h"
+#include "support/english_texts.h"
 
-namespace {
-
-const velmora::TextTable& texts() {
-    static const velmora::TextTable table = [] {
-        velmora::TextTable t;
-        t.Set_Default_Texts();
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pugi::xml_document document;
@@ -34,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (values.canBaudIndex < 0 || values.canBaudIndex >= static_cast<int>(velmora::kCanBaudItems.size()))
         std::abort();
 
-    const auto failures = velmora::parGenFailures(values, texts());
-    const auto first = velmora::Controllo_Dati(values, texts());
+    const auto failures = velmora::parGenFailures(values, velmora::testing::englishTexts());
+    const auto first = velmora::Controllo_Dati(values, velmora::testing::englishTexts());
     if (first.has_value() == failures.empty() || (first && *first != failures.front()))
         std::abort();
     if (!failures.empty())

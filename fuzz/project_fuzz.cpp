@@ -26,19 +26,11 @@
 #include "device/device_parameters.h"
 #include "device/project_check.h"
 #include "language/text_table.h"
+#include "support/english_texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const velmora::TextTable& texts() {
-    static const velmora::TextTable table = [] {
-        velmora::TextTable t;
-        t.Set_Default_Texts();
-        return t;
-    }();
-    return table;
-}
 
 constexpr std::string_view kFolderPrefix = "velmora-project-fuzz-";
 
@@ -110,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writePieces(workspace, std::string_view(reinterpret_cast<const char*>(data), size));
 
     const std::vector<velmora::ProjectProblem> problems =
-        velmora::checkProject(workspace.projectFiles(), texts());
+        velmora::checkProject(workspace.projectFiles(), velmora::testing::englishTexts());
     if (!sortedByPlace(problems))
         std::abort();
     try {

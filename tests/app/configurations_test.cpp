@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/configurations.h"
+#include "support/english_texts.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -23,7 +24,6 @@ protected:
         fs::create_directories(workspace.ProjectsDir / "Plant A");
         fs::create_directories(workspace.ProjectsDir / "äpfel");
         writeBytes(workspace.ProjectsDir / "notes", "x");
-        texts.Set_Default_Texts();
     }
 
     std::vector<std::string> entriesOf(const fs::path& folder) const {
@@ -36,7 +36,7 @@ protected:
 
     TempDir dir;
     Workspace workspace;
-    TextTable texts;
+    const TextTable& texts = testing::englishTexts();
 };
 
 const std::string kEmpty = "Error! Name Project is not valid";

@@ -2,25 +2,18 @@
 
 #include "base/file_io.h"
 #include "can/byte_maps.h"
+#include "support/english_texts.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
+using testing::englishTexts;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
 
 constexpr const char* kNoFile = nullptr;
-
-const TextTable& englishTexts() {
-    static const TextTable table = [] {
-        TextTable t;
-        t.Set_Default_Texts();
-        return t;
-    }();
-    return table;
-}
 
 // A project folder holding the three files a byte map reads (nullptr: no file).
 struct Project {

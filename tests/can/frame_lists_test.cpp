@@ -8,23 +8,16 @@
 #include "base/xml_file.h"
 #include "can/frame_lists.h"
 #include "language/text_table.h"
+#include "support/english_texts.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
+using testing::englishTexts;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
-
-const TextTable& englishTexts() {
-    static const TextTable table = [] {
-        TextTable texts;
-        texts.Set_Default_Texts();
-        return texts;
-    }();
-    return table;
-}
 
 constexpr const char* k11 = "2.0A (11 bits)";
 constexpr const char* k29 = "2.0B (29 bits)";

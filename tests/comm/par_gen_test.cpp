@@ -11,6 +11,7 @@
 #include "base/file_io.h"
 #include "base/xml_file.h"
 #include "comm/par_gen.h"
+#include "support/english_texts.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -163,8 +164,7 @@ struct CheckCase {
 
 class ParGenCheck : public ::testing::TestWithParam<CheckCase> {
 protected:
-    void SetUp() override { texts.Set_Default_Texts(); }
-    TextTable texts;
+    const TextTable& texts = testing::englishTexts();
 };
 
 TEST_P(ParGenCheck, ReportsTheFirstFailureOnly) {

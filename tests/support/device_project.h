@@ -127,6 +127,20 @@ private:
     TempDir dir_;
 };
 
+// A configuration as the dialogs write it: the reference parameters, one receive frame
+// and two send frames, one of them on data change.
+inline void writeDialogProject(const DeviceProject& project) {
+    project.write("ParGen.xml", parGenXml(referenceParGenKeys()));
+    project.write("Receive_Frame.xml",
+                  receiveFramesXml({receiveFrame("0x123", "2.0A (11 bits)", "2", "1000")}));
+    project.write("Receive_Info.xml", receiveInfoXml({mapRow({"0", "5"})}));
+    project.write("Send_Frame.xml",
+                  sendFramesXml({sendFrame("0x1FFFFFFF", "2.0B (29 bits)", "8", "On Timer", "500"),
+                                 sendFrame("0x7FF", "2.0A (11 bits)", "1", "On Data Change", "500")}));
+    project.write("Send_Info.xml",
+                  sendInfoXml({mapRow({"10", "11", "12", "13", "14", "15", "16", "17"}), mapRow({"3"})}));
+}
+
 // Bytes written as hex pairs separated by blanks ("90 D0 03 00").
 inline std::vector<std::uint8_t> hexBytes(const std::string& text) {
     std::vector<std::uint8_t> bytes;
