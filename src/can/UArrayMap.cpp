@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -261,8 +263,10 @@ public:
             case Qt::DecorationRole:
                 return index.column() == 0 ? QVariant(frameColour(shown->row)) : QVariant();
             case Qt::FontRole: {
+                if (!found_.contains(shown->row))
+                    return {};
                 QFont font = velmoraFont();
-                font.setBold(found_.contains(shown->row));
+                font.setBold(true);
                 return font;
             }
             case Qt::ForegroundRole:
@@ -414,7 +418,9 @@ void TFArrayMap::createControls() {
     LV_Frames->setWordWrap(false);
     LV_Frames->verticalHeader()->setDefaultSectionSize(kCellHeight);
     LV_Frames->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LV_Frames->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths are fitted to the texts once per showing (fitLegendColumns): sized to
+    // contents, the header would ask every row again at each layout.
+    LV_Frames->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     LV_Frames->horizontalHeader()->setStretchLastSection(true);
     LV_Frames->setFixedWidth(kSideColumnWidth);
     connect(LV_Frames, &QTableView::doubleClicked, this,
@@ -543,12 +549,33 @@ void TFArrayMap::FormShow() {
 
 void TFArrayMap::refresh() {
     showProblemsOfShownSide();
-    applyViewSettings();
+}
+
+void TFArrayMap::fitLegendColumns() {
+    QFont bold = LV_Frames->font();  // a found frame's row is bold
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QHeaderView* header = LV_Frames->horizontalHeader();
+    const int padding =
+        2 * LV_Frames->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LV_Frames) + 12;
+    const int swatch = LV_Frames->iconSize().isValid() ? LV_Frames->iconSize().width() : 16;
+    for (int column = 0; column + 1 < legendModel_->columnCount(); ++column) {
+        // The header's text with the room its style keeps around it.
+        const QString heading = legendModel_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        int widest = QFontMetrics(header->font()).horizontalAdvance(heading) +
+                     2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+        for (int row = 0; row < legendModel_->rowCount(); ++row) {
+            const int text = metrics.horizontalAdvance(legendModel_->index(row, column).data().toString());
+            widest = std::max(widest, text + padding + (column == 0 ? swatch + 4 : 0));
+        }
+        header->resizeSection(column, widest);
+    }
 }
 
 void TFArrayMap::showProblemsOfShownSide() {
     const ArrayMapSide& side = map_[shownSide()];
     legendModel_->setSide(&side);
+    fitLegendColumns();
     setLabelText(L_Summary, summaryText(side, context_.texts));
     LB_Problems->clear();
     if (readProblem_) {
@@ -570,12 +597,17 @@ void TFArrayMap::applyViewSettings() {
     for (std::size_t i = 0; i < 2; ++i) {
         const ArrayMapSide& side = map_[sideOf(i)];
         std::set<std::size_t> found;
-        for (const MapFrame& frame : side.frames)
-            if (frameMatches(frame, E_Find->text()))
-                found.insert(frame.row);
+        if (!E_Find->text().trimmed().isEmpty()) {
+            for (const MapFrame& frame : side.frames)
+                if (frameMatches(frame, E_Find->text()))
+                    found.insert(frame.row);
+        }
         gridModels_[i]->setView(found, filter);
-        for (int row = 0; row < gridModels_[i]->rowCount(); ++row)
-            Grid[i]->setRowHidden(row, filter != CellFilter::All && !gridModels_[i]->rowShown(row));
+        for (int row = 0; row < gridModels_[i]->rowCount(); ++row) {
+            const bool hidden = filter != CellFilter::All && !gridModels_[i]->rowShown(row);
+            if (Grid[i]->isRowHidden(row) != hidden)
+                Grid[i]->setRowHidden(row, hidden);
+        }
         if (sideOf(i) == shownSide())
             legendModel_->setFound(found);
     }

@@ -58,6 +58,7 @@ private:
     void createControls();
     void refresh();
     void showProblemsOfShownSide();
+    void fitLegendColumns();
     void applyViewSettings();
     void openByteMap(ArraySide side, std::size_t frameRow, int dataByte);
     void cellClicked(ArraySide side, const QModelIndex& index);

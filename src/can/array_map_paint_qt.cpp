@@ -63,9 +63,11 @@ void paintGridCell(QPainter& painter, const QRect& rect, const GridCell& cell, b
     painter.save();
     painter.fillRect(rect, dimmed ? kDimmedCellColour : cell.background);
     if (!dimmed) {
-        QFont font = painter.font();
-        font.setBold(cell.doubleUse || highlighted);
-        painter.setFont(font);
+        if (cell.doubleUse || highlighted) {
+            QFont font = painter.font();
+            font.setBold(true);
+            painter.setFont(font);
+        }
         painter.setPen(cell.textColour);
         painter.drawText(rect, Qt::AlignCenter, cell.text);
         if (cell.fanOut) {
