@@ -32,13 +32,13 @@ namespace tx = array_map_text;
 
 namespace {
 
-constexpr int kClientWidth = 1120;
+constexpr int kClientWidth = 1160;
 constexpr int kClientHeight = 660;
 constexpr int kMinimumWidth = 960;
 constexpr int kMinimumHeight = 520;
 constexpr int kCellWidth = 42;
 constexpr int kCellHeight = 20;
-constexpr int kSideColumnWidth = 340;
+constexpr int kSideColumnWidth = 300;  // at least
 constexpr int kMargin = 12;
 
 enum class CellFilter { All, Mapped, Free, Problems };
@@ -395,6 +395,12 @@ void TFArrayMap::createControls() {
         Grid[i]->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         Grid[i]->verticalHeader()->setDefaultSectionSize(kCellHeight);
         Grid[i]->verticalHeader()->setHighlightSections(false);
+        // Room for the largest offset a file can hold, so that both grids are alike.
+        Grid[i]->verticalHeader()->setFixedWidth(
+            Grid[i]->fontMetrics().horizontalAdvance(QStringLiteral("65520")) +
+            2 * Grid[i]->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6);
+        Grid[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Grid[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         Grid[i]->setMouseTracking(true);
         Grid[i]->installEventFilter(this);
         const ArraySide side = sideOf(i);
@@ -403,7 +409,10 @@ void TFArrayMap::createControls() {
         pageLayout->addWidget(Grid[i]);
         PC_Arrays->addTab(TS_Array[i], QString());
     }
-    columns->addWidget(PC_Arrays, 1);
+    // The grids keep their width, 16 cells and the offsets; the frames and problems
+    // beside them take what the window has more.
+    PC_Arrays->setFixedWidth(gridPageWidth());
+    columns->addWidget(PC_Arrays);
 
     auto* side = new QVBoxLayout;
     L_Frames = makeGreyBoldLabel(content, "L_Frames", 0, 0);
@@ -422,13 +431,13 @@ void TFArrayMap::createControls() {
     // contents, the header would ask every row again at each layout.
     LV_Frames->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     LV_Frames->horizontalHeader()->setStretchLastSection(true);
-    LV_Frames->setFixedWidth(kSideColumnWidth);
+    LV_Frames->setMinimumWidth(kSideColumnWidth);
     connect(LV_Frames, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { legendActivated(index); });
     L_Problems = makeGreyBoldLabel(content, "L_Problems", 0, 0);
     LB_Problems = new QListWidget(content);
     LB_Problems->setObjectName(QStringLiteral("LB_Problems"));
-    LB_Problems->setFixedWidth(kSideColumnWidth);
+    LB_Problems->setMinimumWidth(kSideColumnWidth);
     LB_Problems->setWordWrap(true);
     connect(LB_Problems, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { problemActivated(item); });
@@ -437,7 +446,7 @@ void TFArrayMap::createControls() {
     side->addSpacing(6);
     side->addWidget(L_Problems);
     side->addWidget(LB_Problems, 2);
-    columns->addLayout(side);
+    columns->addLayout(side, 1);
     rows->addLayout(columns, 1);
 
     Btn_Assign = makeButton(buttonPanel(), "Btn_Assign", ButtonPicture::Map, QRect(16, 6, 110, 28));
@@ -549,6 +558,17 @@ void TFArrayMap::FormShow() {
 
 void TFArrayMap::refresh() {
     showProblemsOfShownSide();
+}
+
+int TFArrayMap::gridPageWidth() const {
+    const QTableView* grid = Grid[0];
+    const int frame = 2 * grid->frameWidth();
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int tabFrame =
+        2 * PC_Arrays->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PC_Arrays);
+    constexpr int kPageMargins = 2 * 4;
+    return grid->verticalHeader()->width() + kGridColumns * kCellWidth + frame + scrollBar + tabFrame +
+           kPageMargins;
 }
 
 void TFArrayMap::fitLegendColumns() {

@@ -59,6 +59,7 @@ private:
     void refresh();
     void showProblemsOfShownSide();
     void fitLegendColumns();
+    int gridPageWidth() const;
     void applyViewSettings();
     void openByteMap(ArraySide side, std::size_t frameRow, int dataByte);
     void cellClicked(ArraySide side, const QModelIndex& index);
