@@ -15,10 +15,12 @@
 #include "app/startup.h"
 #include "app/version_check_qt.h"
 #include "base/settings.h"
+#include "can/UArrayMap.h"
 #include "can/UCAN_Rec_Frames.h"
 #include "can/UCAN_Send_Frame.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
+#include "can/array_map_paint_qt.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
@@ -91,6 +93,8 @@ void TFVelmoraeFirmWare::createControls() {
     L_Step_4 = makeGreyBoldLabel(this, "L_Step_4", 16, 260);
     Btn_CAN_Send_Frame = makeButton(this, "Btn_CAN_Send_Frame", ButtonPicture::Send, QRect(80, 244, 170, 36));
     Btn_CAN_Send_Info = makeButton(this, "Btn_CAN_Send_Info", ButtonPicture::Send, QRect(258, 244, 170, 36));
+    // In the free space right of steps 3 and 4: the map of both arrays they fill.
+    Btn_Array_Map = makeButton(this, "Btn_Array_Map", ButtonPicture::Map, QRect(436, 222, 170, 36));
     L_Step_5 = makeGreyBoldLabel(this, "L_Step_5", 16, 304);
     Btn_CreateBin = makeButton(this, "Btn_CreateBin", ButtonPicture::Update, QRect(80, 288, 170, 36));
 
@@ -106,7 +110,7 @@ void TFVelmoraeFirmWare::createControls() {
 
     for (QPushButton* button :
          {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame, Btn_CAN_Rec_Info,
-          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin}) {
+          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin, Btn_Array_Map}) {
         connect(button, &QPushButton::clicked, this, &TFVelmoraeFirmWare::Btn_Click);
     }
 
@@ -149,8 +153,9 @@ void TFVelmoraeFirmWare::createDialogs() {
     recInfo_ = new TF_Rec_Info(context_, this);
     canSendFrame_ = new TFCAN_Send_Frame(context_, this);
     senInfo_ = new TF_Sen_Info(context_, this);
-    languageOrder_ = {bootTcp_,      newProject_, openConf_,     parGen_, softOptions_,
-                      canRecFrames_, recInfo_,    canSendFrame_, senInfo_};
+    arrayMap_ = new TFArrayMap(context_, recInfo_, senInfo_, this);
+    languageOrder_ = {bootTcp_,      newProject_, openConf_,     parGen_,  softOptions_,
+                      canRecFrames_, recInfo_,    canSendFrame_, senInfo_, arrayMap_};
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -199,6 +204,8 @@ void TFVelmoraeFirmWare::Set_Lang() {
     setHint(Btn_CAN_Send_Frame, context_.text(54));
     Btn_CAN_Send_Info->setText(context_.text(51));
     setHint(Btn_CAN_Send_Info, context_.text(55));
+    Btn_Array_Map->setText(context_.text(array_map_text::kMainButton));
+    setHint(Btn_Array_Map, context_.text(array_map_text::kMainButtonHint));
 }
 
 void TFVelmoraeFirmWare::Change_Language() {
@@ -265,6 +272,8 @@ void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
         senInfo_->exec();
     } else if (button == Btn_CreateBin) {
         Update_Device();
+    } else if (button == Btn_Array_Map) {
+        arrayMap_->exec();
     }
 }
 

@@ -72,7 +72,8 @@ enum class ButtonPicture {
     Paste,
     Previous,
     Next,
-    Check
+    Check,
+    Map
 };
 QIcon buttonIcon(ButtonPicture picture);
 
