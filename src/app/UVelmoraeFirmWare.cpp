@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -60,7 +62,16 @@ TFVelmoraeFirmWare::TFVelmoraeFirmWare(const std::filesystem::path& programDir, 
     startUp(programDir);
 }
 
-TFVelmoraeFirmWare::~TFVelmoraeFirmWare() = default;
+TFVelmoraeFirmWare::~TFVelmoraeFirmWare() {
+    // The dialogs are this window's children, which QWidget would delete only after
+    // the workspace and the text table (members) are gone; a dialog that still asks
+    // for a text while it is taken down must find them.
+    QList<QPointer<QDialog>> dialogs;
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        dialogs.append(dialog);
+    for (const QPointer<QDialog>& dialog : dialogs)
+        delete dialog.data();
+}
 
 void TFVelmoraeFirmWare::createControls() {
     L_SW_Code = makeSoftwareCodeLabel(this, 16, 8);
