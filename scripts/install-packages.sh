@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when missing.
-# Usage: scripts/install-packages.sh [run|test]
+# Usage: scripts/install-packages.sh [run|package|test]
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libpugixml-dev
           fonts-dejavu-core)
+if [ "${1:-run}" = "package" ] || [ "${1:-run}" = "test" ]; then
+    packages+=(dpkg-dev file)  # dpkg-shlibdeps finds the package's dependencies
+fi
 if [ "${1:-run}" = "test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-14-dev
-              libxml2-utils)
+              libxml2-utils python3-canmatrix lintian desktop-file-utils appstream bash-completion man-db xdotool)
 fi
 
 missing=()

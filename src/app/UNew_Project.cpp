@@ -16,6 +16,7 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
     E_New_Proj->setGeometry(16, 94, 297, 21);
+    Label1->setBuddy(E_New_Proj);
     Btn_OK = makeButton(buttonPanel(), "Btn_OK", ButtonPicture::Ok, QRect(85, 6, 110, 28));
     Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel, QRect(203, 6, 110, 28));
     // Enter in the name field is handled by the field itself, so no button may

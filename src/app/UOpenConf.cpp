@@ -44,6 +44,7 @@ void TFOpenConf::Set_Lang() {
     setWindowTitle(text(200));
     setLabelText(L_SW_Desc(), text(201));
     setLabelText(Label1, text(202));
+    ListBox1->setAccessibleName(text(202));  // a list takes no buddy label
     Btn_OK->setText(text(203));
     Btn_Cancel->setText(text(204));
     setHint(ListBox1, text(205));

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -36,7 +39,9 @@ constexpr std::array<SlotPlace, kLanguageSlots> kSlotPlaces{{
     {{254, 148}, {310, 164}},
 }};
 
-// A picture or name that chooses its language when clicked.
+// A picture or name that chooses its language when clicked. The name is also reached
+// by Tab and chosen as a button is: Space on its release, Enter on its press. Acting
+// on Space's press would let its release, or its repeat, answer the question it opens.
 class ClickableLabel : public QLabel {
 public:
     ClickableLabel(QWidget* parent, std::function<void()> onClick)
@@ -51,8 +56,45 @@ protected:
             onClick_();
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Space) {
+            spaceDown_ = spaceDown_ || !event->isAutoRepeat();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            onClick_();
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && spaceDown_) {
+            spaceDown_ = false;
+            onClick_();
+            return;
+        }
+        QLabel::keyReleaseEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        spaceDown_ = false;
+        QLabel::focusOutEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
+
 private:
     std::function<void()> onClick_;
+    bool spaceDown_ = false;
 };
 
 // A flag is drawn unscaled from the top-left corner. Pictures without an alpha
@@ -121,12 +163,21 @@ void TFSoftOptions::createLanguagePage() {
         slot.name = new ClickableLabel(TS_Language, choose);
         slot.name->setObjectName(QStringLiteral("L_L%1").arg(k + 1));
         slot.name->move(place.name);
+        slot.name->setFocusPolicy(Qt::StrongFocus);
     }
     Btn_Prev = makeButton(TS_Language, "Btn_Prev", ButtonPicture::Previous,
                           QRect(12, 204, kPanelButtonWidth, kPanelButtonHeight));
     Btn_Next = makeButton(TS_Language, "Btn_Next", ButtonPicture::Next,
                           QRect(379, 205, kPanelButtonWidth, kPanelButtonHeight));
     L_Page_Lang = makeLabel(TS_Language, "L_Page_Lang", 220, 212);
+    // Tab reads the slots line by line, as the page is read, then the page buttons.
+    QWidget* previous = PC_Options->tabBar();
+    for (int k : {0, 3, 1, 4, 2, 5}) {
+        QWidget::setTabOrder(previous, slots_[static_cast<std::size_t>(k)].name);
+        previous = slots_[static_cast<std::size_t>(k)].name;
+    }
+    QWidget::setTabOrder(previous, Btn_Prev);
+    QWidget::setTabOrder(Btn_Prev, Btn_Next);
     connect(Btn_Prev, &QPushButton::clicked, this, &TFSoftOptions::Btn_NextClick);
     connect(Btn_Next, &QPushButton::clicked, this, &TFSoftOptions::Btn_NextClick);
 }
@@ -139,7 +190,7 @@ void TFSoftOptions::createConnectionPage() {
     Btn_Check_Update = makeButton(TS_Con_Options, "Btn_Check_Update", ButtonPicture::Update,
                                   QRect(36, 78, 204, kPanelButtonHeight));
     LL_Check_Update = makeLabel(TS_Con_Options, "LL_Check_Update", 40, 120);
-    LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LL_Check_Update->hide();
     connect(LL_Check_Update, &QLabel::linkActivated, this,
             [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
@@ -168,6 +219,7 @@ void TFSoftOptions::createButtons() {
 void TFSoftOptions::Set_Lang() {
     setWindowTitle(text(300));
     setLabelText(L_SW_Desc(), text(301));
+    PC_Options->setAccessibleName(text(301));
     PC_Options->setTabText(PC_Options->indexOf(TS_Language), text(302));
     PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), text(303));
     PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), text(321));
@@ -216,7 +268,7 @@ void TFSoftOptions::FormShow() {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-    SL_Languages = languageFileNames(context_.workspace.LanguageDir);
+    SL_Languages = languageFileNames(context_.workspace.languageDirs());
     Show_Page = 1;
     Update_Lang_Page(1);
 }
@@ -248,7 +300,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
 void TFSoftOptions::showLanguageSlot(const LanguageSlot& slot, const std::string& name) {
     setLabelText(slot.name, fromStd(name));
     slot.name->show();
-    const std::optional<std::filesystem::path> flag = flagFileFor(context_.workspace.LanguageDir, name);
+    const std::optional<std::filesystem::path> flag = flagFileFor(context_.workspace.languageDirs(), name);
     const QPixmap picture = flag ? flagPicture(*flag) : QPixmap();
     slot.image->setPixmap(picture);
     slot.image->setVisible(!picture.isNull());
@@ -282,7 +334,7 @@ void TFSoftOptions::LangClick(int slot) {
         const std::string kept = workspace.LanguageName;
         workspace.LanguageName = chosen;
         const std::optional<std::string> problem =
-            Load_Language(context_.texts, workspace.LanguageDir, workspace.LanguageName);
+            Load_Language(context_.texts, workspace.languageDirs(), workspace.LanguageName);
         workspace.LanguageName = kept;
         if (changeLanguage_)
             changeLanguage_();

@@ -26,6 +26,7 @@
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
+#include "ui/accessibility_qt.h"
 #include "ui/look_qt.h"
 #include "ui/start_program_qt.h"
 
@@ -52,14 +53,21 @@ QString homePageUrl(const Workspace& workspace) {
 
 TFVelmoraeFirmWare::TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages,
                                        Services services)
+    : TFVelmoraeFirmWare(systemFolderEnvironment(programDir), messages, std::move(services)) {}
+
+TFVelmoraeFirmWare::TFVelmoraeFirmWare(const FolderEnvironment& folders, MessageService& messages,
+                                       Services services)
     : context_{workspace_, texts_, messages, std::move(services)} {
+    installWindowAccessibility();
     setObjectName(QStringLiteral("TFVelmoraeFirmWare"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     applyWindowLook(this);
     createControls();
     layOut();
-    startUp(programDir);
+    startUp(folders);
+    // The work begins with step 1.
+    Btn_New->setFocus(Qt::OtherFocusReason);
 }
 
 TFVelmoraeFirmWare::~TFVelmoraeFirmWare() {
@@ -83,7 +91,7 @@ void TFVelmoraeFirmWare::createControls() {
 
     LL_Update = makeLabel(this, "LL_Update", 208, 19);
     LL_Update->setFixedSize(294, 17);
-    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this,
             [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
@@ -111,6 +119,7 @@ void TFVelmoraeFirmWare::createControls() {
 
     L_Zandrik = makeGreyBoldLabel(this, "L_Zandrik", 565, 304);
     L_Zandrik->setCursor(Qt::PointingHandCursor);
+    L_Zandrik->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setLinkText(L_Zandrik, QStringLiteral("home"), QStringLiteral(VELMORA_WEB_HOST),
                 QStringLiteral("color:#808080; text-decoration:none"));
     connect(L_Zandrik, &QLabel::linkActivated, this, [this] { openHomePage(); });
@@ -138,8 +147,8 @@ void TFVelmoraeFirmWare::layOut() {
     setFixedSize(694, Btn_CreateBin->y() + 152);
 }
 
-void TFVelmoraeFirmWare::startUp(const std::filesystem::path& programDir) {
-    const std::vector<std::string> problems = startUpWorkspace(workspace_, texts_, programDir);
+void TFVelmoraeFirmWare::startUp(const FolderEnvironment& folders) {
+    const std::vector<std::string> problems = startUpWorkspace(workspace_, texts_, folders);
     applyTimerSetting();
     setWindowTitle(QString::fromStdString(workspace_.AppTitle));
     setLabelText(L_SW_Code, QString::fromStdString(workspace_.SoftwareCode));

@@ -33,9 +33,12 @@ class TFVelmoraeFirmWare : public QWidget {
     Q_OBJECT
 public:
     // `programDir` is the executable's folder; `messages` and `services` are what
-    // every window uses of the world outside (tests inject their own).
+    // every window uses of the world outside (tests inject their own). The folders
+    // follow from the machine's environment (systemFolderEnvironment), or from the
+    // one given.
     TFVelmoraeFirmWare(const std::filesystem::path& programDir, MessageService& messages,
                        Services services = {});
+    TFVelmoraeFirmWare(const FolderEnvironment& folders, MessageService& messages, Services services = {});
     ~TFVelmoraeFirmWare() override;
 
     // Creates every dialog once, in the program's fixed order; they live as long as
@@ -74,7 +77,7 @@ protected:
 private:
     void createControls();
     void layOut();
-    void startUp(const std::filesystem::path& programDir);
+    void startUp(const FolderEnvironment& folders);
     void Create_New_Project();
     void Open_Project();
     void showOptions();

@@ -40,13 +40,20 @@ bool lessWithoutCase(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> languageFileNames(const fs::path& languageDir) {
+    return languageFileNames(std::vector<fs::path>{languageDir});
+}
+
+std::vector<std::string> languageFileNames(const std::vector<fs::path>& languageDirs) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(languageDir, error), end; !error && it != end; it.increment(error)) {
-        if (isOfferedLanguageFile(*it))
-            names.push_back(it->path().filename().string());
+    for (const fs::path& languageDir : languageDirs) {
+        std::error_code error;
+        for (fs::directory_iterator it(languageDir, error), end; !error && it != end; it.increment(error)) {
+            if (isOfferedLanguageFile(*it))
+                names.push_back(it->path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end(), lessWithoutCase);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
@@ -64,9 +71,15 @@ LanguagePage languagePage(int languageCount, int page) {
 }
 
 std::optional<fs::path> flagFileFor(const fs::path& languageDir, const std::string& name) {
-    for (const fs::path& candidate : {languageDir / (name + ".bmp"), languageDir / kDefaultFlagFile}) {
-        if (isExistingFile(candidate))
-            return candidate;
+    return flagFileFor(std::vector<fs::path>{languageDir}, name);
+}
+
+std::optional<fs::path> flagFileFor(const std::vector<fs::path>& languageDirs, const std::string& name) {
+    for (const std::string& fileName : {name + ".bmp", std::string(kDefaultFlagFile)}) {
+        for (const fs::path& languageDir : languageDirs) {
+            if (isExistingFile(languageDir / fileName))
+                return languageDir / fileName;
+        }
     }
     return std::nullopt;
 }

@@ -6,17 +6,20 @@
 namespace velmora {
 
 std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts,
-                                          const std::filesystem::path& programDir) {
+                                          const FolderEnvironment& environment) {
     std::vector<std::string> problems;
-    workspace.setProgramDir(programDir);
-    createFolderQuietly(workspace.MasterDir);
-    createFolderQuietly(workspace.ProjectsDir);
-    createFolderQuietly(workspace.LanguageDir);
+    workspace.placeFolders(environment);
+    for (const std::filesystem::path& folder : workspace.foldersToCreate()) {
+        if (workspace.Mode == FolderMode::Installed)
+            createPrivateFoldersQuietly(folder);
+        else
+            createFolderQuietly(folder);
+    }
 
     workspace.ProjectName.clear();
     const auto settingsProblem = loadSettingsFile(workspace);
 
-    const auto languageProblem = Load_Language(texts, workspace.LanguageDir, workspace.LanguageName);
+    const auto languageProblem = Load_Language(texts, workspace.languageDirs(), workspace.LanguageName);
     if (settingsProblem)
         problems.push_back(texts[kTextSettingsUnreadable] + *settingsProblem);
     if (languageProblem)
@@ -26,6 +29,11 @@ std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts
     workspace.Set_Files();
     workspace.RowClipboard.clear();
     return problems;
+}
+
+std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts,
+                                          const std::filesystem::path& programDir) {
+    return startUpWorkspace(workspace, texts, systemFolderEnvironment(programDir));
 }
 
 }  // namespace velmora

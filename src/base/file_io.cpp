@@ -91,6 +91,15 @@ void createFolderQuietly(const fs::path& folder) {
         fs::create_directory(folder, ec);
 }
 
+void createPrivateFoldersQuietly(const fs::path& folder) {
+    fs::path level;
+    for (const fs::path& part : folder) {
+        level /= part;
+        if (!isExistingFolder(level))
+            ::mkdir(level.c_str(), S_IRWXU);
+    }
+}
+
 bool isExistingFolder(const fs::path& folder) {
     std::error_code ec;
     return fs::is_directory(folder, ec);

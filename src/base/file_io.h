@@ -36,6 +36,11 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 // Creates one folder level when it is missing; reports nothing.
 void createFolderQuietly(const std::filesystem::path& folder);
 
+// Creates `folder` with every missing folder above it, each new one for its owner only
+// (mode 0700, as the XDG base directory rules ask of a user's data folders); reports
+// nothing.
+void createPrivateFoldersQuietly(const std::filesystem::path& folder);
+
 // Nothing at all is at `file` (no entry, or a symbolic link to nothing): the one case in
 // which a reader applies its defaults for a missing file. Anything else is there, and
 // reading it tells what is wrong with it (readWholeFile refuses what is not a regular

@@ -47,7 +47,7 @@ void readSettings(Workspace& workspace, const pugi::xml_document& document) {
 
 std::optional<std::string> loadSettingsFile(Workspace& workspace) {
     setDefaultSettings(workspace);
-    const auto file = workspace.ProgramDir / kSettingsFileName;
+    const auto file = workspace.DataDir / kSettingsFileName;
     if (isMissingFile(file))
         return std::nullopt;
     try {
@@ -85,7 +85,7 @@ std::string settingsDocument(const Workspace& workspace) {
 void Save_Setting(const Workspace& workspace) {
     pugi::xml_document document;
     buildSettingsDocument(document, workspace);
-    saveXmlFile(document, workspace.ProgramDir / kSettingsFileName);
+    saveXmlFile(document, workspace.DataDir / kSettingsFileName);
 }
 
 }  // namespace velmora

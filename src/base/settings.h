@@ -19,7 +19,7 @@ void setDefaultSettings(Workspace& workspace);
 // its default without affecting the others. Only the text "1" sets a flag.
 void readSettings(Workspace& workspace, const pugi::xml_document& document);
 
-// Loads ProgramDir/Velmora.xml into the workspace. A missing file gives the
+// Loads DataDir/Velmora.xml into the workspace. A missing file gives the
 // defaults. A file that cannot be read or is not well-formed gives the defaults too,
 // and its problem is returned so that the user can be told.
 std::optional<std::string> loadSettingsFile(Workspace& workspace);
@@ -27,7 +27,7 @@ std::optional<std::string> loadSettingsFile(Workspace& workspace);
 // The settings file's exact text.
 std::string settingsDocument(const Workspace& workspace);
 
-// Writes ProgramDir/Velmora.xml atomically; throws FileError on failure.
+// Writes DataDir/Velmora.xml atomically; throws FileError on failure.
 void Save_Setting(const Workspace& workspace);
 
 }  // namespace velmora

@@ -15,6 +15,7 @@ protected:
     std::optional<std::string> checkRows(const FrameRows& rows) const override;
     void saveRows(const FrameRows& rows) const override;
     std::filesystem::path listFile() const override { return context_.workspace.ReceiveFrameFile; }
+    FrameListSide importSide() const override { return FrameListSide::Receive; }
 };
 
 }  // namespace velmora

@@ -15,6 +15,7 @@ protected:
     std::optional<std::string> checkRows(const FrameRows& rows) const override;
     void saveRows(const FrameRows& rows) const override;
     std::filesystem::path listFile() const override { return context_.workspace.SendFrameFile; }
+    FrameListSide importSide() const override { return FrameListSide::Send; }
 };
 
 }  // namespace velmora

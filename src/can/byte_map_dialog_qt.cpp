@@ -82,6 +82,7 @@ void ByteMapDialog::createControls() {
         Edit[i] = new QLineEdit(panel);
         Edit[i]->setObjectName(numberedName("Edit", i + 1));
         Edit[i]->installEventFilter(this);
+        ByteCaption[i]->setBuddy(Edit[i]);
 
         ArrayCaption[i] = makeLabel(panel, "", 0, 0);
         ArrayCaption[i]->setObjectName(numberedName("StaticText", 11 + i));
@@ -89,12 +90,13 @@ void ByteMapDialog::createControls() {
         NotInUse[i] = makeNotInUseLabel(panel, 19 + i);
     }
 
-    // The buttons take no focus: a click then leaves the focus, and a refused value,
-    // in its edit instead of running the edit's check in the middle of the click.
+    // A click does not take the focus: it then leaves the focus, and a refused value,
+    // in its edit instead of running the edit's check in the middle of the click. Tab
+    // still reaches the buttons.
     Btn_OK = makeButton(buttonPanel(), "Btn_OK", ButtonPicture::Ok, QRect(424, 6, 110, 28));
     Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel, QRect(538, 6, 110, 28));
     for (QPushButton* button : {Btn_OK, Btn_Cancel}) {
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
     }
     connect(Btn_OK, &QPushButton::clicked, this, [this] { bitbtn1Click(); });
@@ -108,6 +110,7 @@ void ByteMapDialog::Set_Lang() {
     Btn_OK->setText(text(base + 2));
     Btn_Cancel->setText(text(base + 3));
     setLabelText(ST_Title_Cob, text(base + 4));
+    ListBox1->setAccessibleName(text(base + 4));  // a list takes no buddy label
     setLabelText(ST_Title_Bytes, text(base + 5));
     for (int i = 0; i < kFrameBytes; ++i) {
         setLabelText(ByteCaption[i], text(base + 6 + i));

@@ -1,6 +1,7 @@
 #include "can/frame_list_dialog_qt.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "can/UDbc_Picker.h"
+#include "can/dbc_reader.h"
 #include "can/row_operations_qt.h"
 #include "ui/look_qt.h"
 
@@ -112,7 +115,12 @@ const char* kTableStyle =
 
 FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, int firstText,
                                  int numberColumnWidth, std::vector<FrameColumn> dataColumns, QWidget* parent)
-    : PanelDialog(context, objectName, parent), firstText_(firstText), dataColumns_(std::move(dataColumns)) {
+    : PanelDialog(context, objectName, parent),
+      firstText_(firstText),
+      dataColumns_(std::move(dataColumns)),
+      fileChoice_([](QWidget* parent, const QString& caption, const QString& filter) {
+          return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+      }) {
     setClientSize(kClientWidth, kClientHeight);
     createTable(numberColumnWidth);
     createButtons();
@@ -186,8 +194,13 @@ void FrameListDialog::createButtons() {
                    QRect(rightmost - 8 - kPanelButtonWidth, top, kPanelButtonWidth, kPanelButtonHeight));
     Btn_InsRow = makeButton(buttonPanel(), "Btn_InsRow", ButtonPicture::Insert,
                             QRect(rightmost, top, kPanelButtonWidth, kPanelButtonHeight));
+    // In the free space left of Delete Row, so that the described buttons stay put.
+    Btn_ImportDbc = makeButton(buttonPanel(), "Btn_ImportDbc", ButtonPicture::Open,
+                               QRect(0, top, kPanelButtonWidth, kPanelButtonHeight));
+    // Tab reads the panel from left to right: the import button sits between Cancel and Delete Row.
+    QWidget::setTabOrder(Btn_Cancel, Btn_ImportDbc);
     // Enter belongs to the table and its editors; it never presses a button.
-    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow}) {
+    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_ImportDbc}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -195,15 +208,26 @@ void FrameListDialog::createButtons() {
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_DelRow, &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });
     connect(Btn_InsRow, &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
+    connect(Btn_ImportDbc, &QPushButton::clicked, this, [this] { Btn_ImportDbcClick(); });
+}
+
+void FrameListDialog::placeImportButton() {
+    const int width = std::max(kPanelButtonWidth, Btn_ImportDbc->sizeHint().width());
+    Btn_ImportDbc->setGeometry(Btn_DelRow->x() - 8 - width, Btn_DelRow->y(), width, kPanelButtonHeight);
 }
 
 void FrameListDialog::Set_Lang() {
     setWindowTitle(text(firstText_));
     setLabelText(L_SW_Desc(), text(firstText_ + 1));
+    sga_->setAccessibleName(text(firstText_ + 1));
     Btn_OK->setText(text(firstText_ + 2));
     Btn_Cancel->setText(text(firstText_ + 3));
     Btn_DelRow->setText(text(firstText_ + 4));
     Btn_InsRow->setText(text(firstText_ + 5));
+    Btn_ImportDbc->setText(text(dbc_text::kImportButton));
+    Btn_ImportDbc->setAccessibleName(Btn_ImportDbc->text());
+    setHint(Btn_ImportDbc, text(dbc_text::kImportHint));
+    placeImportButton();
     for (int column = 0; column < sga_->columnCount(); ++column)
         sga_->horizontalHeaderItem(column)->setText(text(firstText_ + kFirstHeaderText + column));
     fitColumnsToTheirTexts();
@@ -217,16 +241,18 @@ void FrameListDialog::clearTable() {
     }
 }
 
+void FrameListDialog::setRowCells(int row, const std::vector<std::string>& cells) {
+    for (int column = 1; column < sga_->columnCount(); ++column) {
+        const auto index = static_cast<std::size_t>(column - 1);
+        if (index < cells.size())
+            sga_->item(row, column)->setText(QString::fromStdString(cells[index]));
+    }
+}
+
 void FrameListDialog::fillTable(const FrameRows& rows) {
     const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(kMaxFrameRows));
-    for (std::size_t row = 0; row < count; ++row) {
-        const std::vector<std::string>& cells = rows[row];
-        for (int column = 1; column < sga_->columnCount(); ++column) {
-            const auto index = static_cast<std::size_t>(column - 1);
-            if (index < cells.size())
-                sga_->item(static_cast<int>(row), column)->setText(QString::fromStdString(cells[index]));
-        }
-    }
+    for (std::size_t row = 0; row < count; ++row)
+        setRowCells(static_cast<int>(row), rows[row]);
 }
 
 FrameRows FrameListDialog::tableRows() const {
@@ -305,6 +331,33 @@ void FrameListDialog::Btn_DelRowClick() {
     const int question = firstText_ + kFirstHeaderText + sga_->columnCount() + kDeleteQuestionAfterHeaders;
     if (context_.messages.question(text(question) + QString::number(row)))
         Delete_Row(row, sga_);
+}
+
+// A DBC file's chosen messages fill the table's first free rows, in file order, as the
+// user would have typed them; like every edit they are checked and saved only by OK.
+void FrameListDialog::Btn_ImportDbcClick() {
+    runGuarded(context_.messages, [this] {
+        const QString file =
+            fileChoice_(this, text(dbc_text::kOpenFileCaption),
+                        text(dbc_text::kFileFilter) + QStringLiteral(";;") + text(dbc_text::kAllFilesFilter));
+        if (file.isEmpty())
+            return;
+        const DbcDatabase database = readDbcFile(file.toStdString());
+        if (database.messages.empty()) {
+            context_.messages.info(text(dbc_text::kNoMessage));
+            return;
+        }
+        const FrameRows rows = tableRows();
+        TFDbc_Picker picker(context_, database, importSide(), freeRowCount(rows), this);
+        if (picker.exec() != QDialog::Accepted)
+            return;
+        const std::vector<std::size_t> chosen = picker.chosenMessages();
+        // The picker let no more messages through than there are free rows.
+        const std::vector<std::size_t> targets = firstFreeRows(rows, chosen.size());
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            setRowCells(static_cast<int>(targets[i]),
+                        importedCells(database.messages[chosen[i]], importSide(), picker.timeoutFactor()));
+    });
 }
 
 void FrameListDialog::bitbtn1Click() {

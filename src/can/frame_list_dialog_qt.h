@@ -1,9 +1,11 @@
 #pragma once
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "can/dbc_import.h"
 #include "can/frame_lists.h"
 #include "ui/panel_dialog_qt.h"
 
@@ -24,9 +26,17 @@ struct FrameColumn {
 // Their texts follow one layout from the list's first entry: caption, description,
 // OK, Cancel, Delete Row, Insert Row, the column headers, the six check texts, the
 // delete question and the question before rows below a gap are dropped.
+// Both also import frames from a DBC file into their free rows ("Import DBC…").
 class FrameListDialog : public PanelDialog {
     Q_OBJECT
 public:
+    static constexpr int kDataRows = kMaxFrameRows;
+
+    // Asks the user for a file to open: parent, caption and name filter in, the chosen
+    // file out (empty for none). The file dialog unless a test puts its own.
+    using FileChoice = std::function<QString(QWidget*, const QString&, const QString&)>;
+    void setFileChoice(FileChoice choice) { fileChoice_ = std::move(choice); }
+
     FrameListDialog(AppContext& context, const char* objectName, int firstText, int numberColumnWidth,
                     std::vector<FrameColumn> dataColumns, QWidget* parent);
 
@@ -51,6 +61,8 @@ protected:
     virtual void saveRows(const FrameRows& rows) const = 0;
     // The list's file, for messages.
     virtual std::filesystem::path listFile() const = 0;
+    // The list messages of a DBC file are imported into.
+    virtual FrameListSide importSide() const = 0;
 
     void showEvent(QShowEvent* event) override;
 
@@ -60,6 +72,9 @@ private:
     void fitColumnsToTheirTexts();
     void clearTable();
     void fillTable(const FrameRows& rows);
+    // The one place that writes a row's data cells (from column 1), for the file and
+    // for the import alike.
+    void setRowCells(int row, const std::vector<std::string>& cells);
     FrameRows tableRows() const;
     // Shows a message once the dialog is on screen: an error, or a notice with the
     // information icon.
@@ -68,6 +83,8 @@ private:
 
     void Btn_InsRowClick();
     void Btn_DelRowClick();
+    void Btn_ImportDbcClick();
+    void placeImportButton();
     void bitbtn1Click();
 
     int firstText_;
@@ -77,6 +94,8 @@ private:
     QPushButton* Btn_Cancel = nullptr;
     QPushButton* Btn_DelRow = nullptr;
     QPushButton* Btn_InsRow = nullptr;
+    QPushButton* Btn_ImportDbc = nullptr;
+    FileChoice fileChoice_;
 };
 
 }  // namespace velmora

@@ -16,5 +16,6 @@ int runDump(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runCheck(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runMap(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runAutomap(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runDbc(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

@@ -14,6 +14,7 @@ const std::map<std::string, Command>& commands() {
         {"texts", velmora::cli::runTexts}, {"compile", velmora::cli::runCompile},
         {"dump", velmora::cli::runDump},   {"check", velmora::cli::runCheck},
         {"map", velmora::cli::runMap},     {"automap", velmora::cli::runAutomap},
+        {"dbc", velmora::cli::runDbc},
     };
     return table;
 }
@@ -30,7 +31,11 @@ void printUsage(std::ostream& out) {
            "                          print which CAN data byte uses each byte of the EtherNet/IP arrays\n"
            "  automap PROJECT_DIR --receive|--send\n"
            "                          map the unmapped data bytes to the lowest free bytes of the input\n"
-           "                          (--receive) or output (--send) array\n";
+           "                          (--receive) or output (--send) array\n"
+           "  dbc import PROJECT_DIR FILE.dbc --receive|--send [--message NAME_OR_ID]... [--timeout-factor N]\n"
+           "                          append messages of a CAN database to a frame list\n"
+           "  dbc export PROJECT_DIR [OUT.dbc]\n"
+           "                          write the configuration as a CAN database (standard output without OUT)\n";
 }
 
 }  // namespace

@@ -75,10 +75,13 @@ QPushButton* TFParGen::makeGlyphButton(QWidget* parent, const char* name, bool c
     button->setGeometry(kGlyphButton);
     button->setIcon(glyph(collapse));
     button->setIconSize(QSize(7, 7));
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click; named by its hint.
+    button->setFocusPolicy(Qt::TabFocus);
+    nameByHint(button);
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral(
-        "QPushButton { padding: 0; border: 1px solid #a9a79a; border-radius: 2px; background: white; }"));
+        "QPushButton { padding: 0; border: 1px solid #a9a79a; border-radius: 2px; background: white; }"
+        "QPushButton:focus { border-color: #3d7cc9; }"));
     connect(button, &QPushButton::clicked, this,
             collapse ? &TFParGen::Btn_GB_Collapse : &TFParGen::Btn_GB_Expande);
     return button;
@@ -123,6 +126,9 @@ void TFParGen::createEtherNetIPGroup() {
     E_NB_Input = makeEdit(group, QStringLiteral("E_NB_Input"), QRect(148, 222, 126, kFieldHeight));
     L_EtherNetIP_NumOut = makeLabel(group, "L_EtherNetIP_NumOut", 16, 259);
     E_NB_Output = makeEdit(group, QStringLiteral("E_NB_Output"), QRect(148, 256, 126, kFieldHeight));
+    L_EtherNetIP_Port->setBuddy(E_PORT);
+    L_EtherNetIP_NumIn->setBuddy(E_NB_Input);
+    L_EtherNetIP_NumOut->setBuddy(E_NB_Output);
 
     Btn_EtherNetIP_Collapse = makeGlyphButton(group, "Btn_EtherNetIP_Collapse", true);
     Btn_EtherNetIP_Expande = makeGlyphButton(group, "Btn_EtherNetIP_Expande", false);
@@ -135,6 +141,7 @@ void TFParGen::createCanGroup() {
     CAN_Baud = new QComboBox(GB_CAN);
     CAN_Baud->setObjectName(QStringLiteral("CAN_Baud"));
     CAN_Baud->setGeometry(82, 21, 192, kFieldHeight);
+    L_CAN_Baud->setBuddy(CAN_Baud);
     for (const char* item : kCanBaudItems)
         CAN_Baud->addItem(QString::fromLatin1(item));
     connect(CAN_Baud, &QComboBox::currentIndexChanged, this, &TFParGen::On_Change);
@@ -153,7 +160,8 @@ void TFParGen::createButtons() {
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
 }
 
-// Row by row through the octets, then the gateway box and the sizes; the disabled
+// In reading order: each group's collapse or expand button on its caption line, then
+// its fields row by row, the gateway box above the gateway's octets; the disabled
 // port field is never reached.
 void TFParGen::arrangeTabOrder() {
     QWidget* previous = nullptr;
@@ -162,10 +170,28 @@ void TFParGen::arrangeTabOrder() {
             QWidget::setTabOrder(previous, next);
         previous = next;
     };
-    for (QLineEdit* edit : octetChain)
-        chain(edit);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{CB_EN_GAT, E_NB_Input, E_NB_Output, CAN_Baud, Btn_OK, Btn_Cancel}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{Btn_EtherNetIP_Collapse,
+                                                           Btn_EtherNetIP_Expande,
+                                                           E_IP[0],
+                                                           E_IP[1],
+                                                           E_IP[2],
+                                                           E_IP[3],
+                                                           E_SM[0],
+                                                           E_SM[1],
+                                                           E_SM[2],
+                                                           E_SM[3],
+                                                           CB_EN_GAT,
+                                                           E_GAT[0],
+                                                           E_GAT[1],
+                                                           E_GAT[2],
+                                                           E_GAT[3],
+                                                           E_NB_Input,
+                                                           E_NB_Output,
+                                                           Btn_CAN_Collapse,
+                                                           Btn_CAN_Expande,
+                                                           CAN_Baud,
+                                                           Btn_OK,
+                                                           Btn_Cancel}) {
         chain(widget);
     }
 }
@@ -249,6 +275,9 @@ void TFParGen::Set_Lang() {
     setLabelText(L_EtherNetIP_Port, text(408));
     setLabelText(L_EtherNetIP_NumIn, text(409));
     setLabelText(L_EtherNetIP_NumOut, text(410));
+    nameParts(text(405), {E_IP[0], E_IP[1], E_IP[2], E_IP[3]});
+    nameParts(text(406), {E_SM[0], E_SM[1], E_SM[2], E_SM[3]});
+    nameParts(text(407), {E_GAT[0], E_GAT[1], E_GAT[2], E_GAT[3]});
     for (QPushButton* collapse : {Btn_EtherNetIP_Collapse, Btn_CAN_Collapse})
         setHint(collapse, text(443));
     for (QPushButton* expand : {Btn_EtherNetIP_Expande, Btn_CAN_Expande})

@@ -101,6 +101,8 @@ void TFBootTCP::createPageOne() {
     Btn_Cancel =
         makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel,
                    QRect(350 - 16 - 2 * kPanelButtonWidth, panelTop, kPanelButtonWidth, kPanelButtonHeight));
+    // Cancel lies left of Next: Tab reaches it first.
+    QWidget::setTabOrder(Btn_Cancel, Btn_Next);
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -153,6 +155,7 @@ void TFBootTCP::FormShow() {
     }
     setLabelText(L_IP_Address,
                  text(kTextAddressPrompt) + QStringLiteral(" ") + QString::fromLatin1(kDeviceCode));
+    nameParts(L_IP_Address->text(), {E_IP1, E_IP2, E_IP3, E_IP4});
     Esegui_Ping = false;
 }
 
@@ -245,7 +248,7 @@ void TFBootTCP::Compile_XML_Parameter() {
     const Workspace& workspace = context_.workspace;
     const UpdateChoice choice{CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(),
                               CB_Read_Conf->isChecked()};
-    writeUpdateJob(workspace.ProgramDir, {typedAddress(), workspace.MasterDir, workspace.ProjectDir, choice});
+    writeUpdateJob(workspace.DataDir, {typedAddress(), workspace.MasterDir, workspace.ProjectDir, choice});
 }
 
 // While the updater runs nothing may start a second one, nor rewrite the job it reads.
@@ -256,7 +259,7 @@ void TFBootTCP::LbButton4Click() {
         // A job that cannot be written is an error, and the updater is not started.
         Compile_XML_Parameter();
         const QString updater =
-            QString::fromStdString(updaterProgram(context_.workspace.ProgramDir).string());
+            QString::fromStdString(findUpdaterProgram(context_.workspace.UpdaterDirs).string());
         const StartedProgram started =
             Start_Program(updater, QString(), false, context_.services.updaterWaitLimit);
         if (started.state == StartedProgram::State::NotStarted)

@@ -79,16 +79,24 @@ void addOperations(pugi::xml_node operations, const UpdateJob& job) {
 
 }  // namespace
 
-std::filesystem::path updateJobFile(const std::filesystem::path& programDir) {
-    return programDir / kUpdateJobFileName;
+std::filesystem::path updateJobFile(const std::filesystem::path& dataDir) {
+    return dataDir / kUpdateJobFileName;
 }
 
-std::filesystem::path updaterProgram(const std::filesystem::path& programDir) {
+std::filesystem::path updaterProgram(const std::filesystem::path& folder) {
 #ifdef _WIN32
-    return programDir / "Ethernet_Update.exe";
+    return folder / "Ethernet_Update.exe";
 #else
-    return programDir / "Ethernet_Update";
+    return folder / "Ethernet_Update";
 #endif
+}
+
+std::filesystem::path findUpdaterProgram(const std::vector<std::filesystem::path>& folders) {
+    for (const std::filesystem::path& folder : folders) {
+        if (isExistingFile(updaterProgram(folder)))
+            return updaterProgram(folder);
+    }
+    return folders.empty() ? updaterProgram({}) : updaterProgram(folders.front());
 }
 
 namespace {
@@ -114,10 +122,10 @@ std::string updateJobXml(const UpdateJob& job) {
     return xmlToString(document);
 }
 
-void writeUpdateJob(const std::filesystem::path& programDir, const UpdateJob& job) {
+void writeUpdateJob(const std::filesystem::path& dataDir, const UpdateJob& job) {
     pugi::xml_document document;
     buildUpdateJobDocument(document, job);
-    saveXmlFile(document, updateJobFile(programDir));
+    saveXmlFile(document, updateJobFile(dataDir));
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -22,17 +23,22 @@ struct UpdateJob {
 
 inline constexpr const char* kUpdateJobFileName = "Ethernet_Update.xml";
 
-// The job file and the updater, both in the program folder.
-std::filesystem::path updateJobFile(const std::filesystem::path& programDir);
-std::filesystem::path updaterProgram(const std::filesystem::path& programDir);
+// The job file in the folder the program writes into (the workspace's DataDir), and
+// the updater in a folder.
+std::filesystem::path updateJobFile(const std::filesystem::path& dataDir);
+std::filesystem::path updaterProgram(const std::filesystem::path& folder);
+// The updater of the first folder that holds one (the workspace's UpdaterDirs, beside
+// the executable first); the first folder's when none does, so that the error names
+// where it was looked for first.
+std::filesystem::path findUpdaterProgram(const std::vector<std::filesystem::path>& folders);
 
 // The job document: the device's address, the fixed boot and protection settings and
 // one operation per file to load (firmware, then bank 1 and bank 2 of the
 // configuration). The last operation sends the device back to its application.
 std::string updateJobXml(const UpdateJob& job);
 
-// Replaces the job file in the program folder, atomically. Throws FileError naming
+// Replaces the job file in `dataDir`, atomically. Throws FileError naming
 // the file when it cannot be written.
-void writeUpdateJob(const std::filesystem::path& programDir, const UpdateJob& job);
+void writeUpdateJob(const std::filesystem::path& dataDir, const UpdateJob& job);
 
 }  // namespace velmora

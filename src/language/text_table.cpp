@@ -95,23 +95,44 @@ void Load_Lng_File(TextTable& table, const std::filesystem::path& file) {
     applyLanguageText(table, decodeTextFile(readWholeFile(file)));
 }
 
-std::optional<std::string> Load_Language(TextTable& table, const std::filesystem::path& languageDir,
+namespace {
+
+// The first folder's file of that name; none when every folder lacks it.
+std::optional<std::filesystem::path> findLanguageFile(const std::vector<std::filesystem::path>& languageDirs,
+                                                      const std::string& languageName) {
+    for (const std::filesystem::path& folder : languageDirs) {
+        std::filesystem::path file = folder / (languageName + ".lng");
+        if (!isMissingFile(file))
+            return file;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Load_Language(TextTable& table,
+                                         const std::vector<std::filesystem::path>& languageDirs,
                                          std::string& languageName) {
     table.Set_Default_Texts();
-    std::filesystem::path file = languageDir / (languageName + ".lng");
-    if (isMissingFile(file)) {
+    std::optional<std::filesystem::path> file = findLanguageFile(languageDirs, languageName);
+    if (!file) {
         languageName = "English";
-        file = languageDir / "English.lng";
-        if (isMissingFile(file))
+        file = findLanguageFile(languageDirs, languageName);
+        if (!file)
             return std::nullopt;
     }
     try {
-        Load_Lng_File(table, file);
+        Load_Lng_File(table, *file);
         return std::nullopt;
     } catch (const FileError& error) {
         table.Set_Default_Texts();
         return std::string(error.what());
     }
+}
+
+std::optional<std::string> Load_Language(TextTable& table, const std::filesystem::path& languageDir,
+                                         std::string& languageName) {
+    return Load_Language(table, std::vector<std::filesystem::path>{languageDir}, languageName);
 }
 
 std::string languageFileLine(int number, const std::string& text) {

@@ -12,7 +12,7 @@ namespace velmora {
 // only replace entries.
 class TextTable {
 public:
-    static constexpr int kTextCount = 2600;
+    static constexpr int kTextCount = 2700;
 
     // Text number n; a number outside the table reads as a single blank.
     const std::string& operator[](int number) const;
@@ -22,7 +22,7 @@ public:
     void set(int number, std::string text);
     const std::vector<std::string>& entries() const { return entries_; }
 
-    // Clears the table and adds the built-in English texts.
+    // Clears the table and adds the kTextCount built-in English texts.
     void Set_Default_Texts();
 
 private:
@@ -36,9 +36,14 @@ void Load_Lng_File(TextTable& table, const std::filesystem::path& file);
 // Applies the lines of a language file's decoded text (UTF-8).
 void applyLanguageText(TextTable& table, std::string_view text);
 
-// Built-in texts, then the file `languageName`.lng of `languageDir`, else English.lng
-// (and languageName becomes "English"). Returns the problem of a file that exists but
-// cannot be read; the table then holds the built-in texts.
+// Built-in texts, then the file `languageName`.lng of the first of `languageDirs`
+// that has it (the user's folder comes before the shipped one), else English.lng
+// found the same way (and languageName becomes "English"). Returns the problem of a
+// file that exists but cannot be read; the table then holds the built-in texts.
+std::optional<std::string> Load_Language(TextTable& table,
+                                         const std::vector<std::filesystem::path>& languageDirs,
+                                         std::string& languageName);
+// The same with one language folder.
 std::optional<std::string> Load_Language(TextTable& table, const std::filesystem::path& languageDir,
                                          std::string& languageName);
 

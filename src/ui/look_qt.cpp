@@ -27,6 +27,8 @@ const char* kButtonStyle =
     "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8e6f3);"
     " border-color: #6f94b8; }"
     "QPushButton:pressed { background: #c9d9ea; }"
+    // The keyboard's place must show: a style sheet draws no focus frame of its own.
+    "QPushButton:focus { border: 2px solid #3d7cc9; }"
     "QPushButton:disabled { color: #9a9a9a; }"
     "QPushButton[align=\"left\"] { text-align: left; padding-left: 8px; }"
     "QToolTip { color: #202020; background: #ffffe1; border: 1px solid #808080; }";
@@ -227,13 +229,34 @@ void setLinkText(QLabel* label, const QString& href, const QString& text, const 
     label->adjustSize();
 }
 
+namespace {
+
+constexpr const char* kNamedByHint = "velmoraNamedByHint";
+
+}  // namespace
+
 void setHint(QWidget* control, const QString& text) {
+    if (control->property(kNamedByHint).toBool())
+        control->setAccessibleName(text);
     if (!Qt::mightBeRichText(text)) {
         control->setToolTip(text);
         return;
     }
     // Kept on one line with its blanks, as a plain hint is shown.
     control->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped()));
+}
+
+void nameByHint(QWidget* control) {
+    control->setProperty(kNamedByHint, true);
+}
+
+void nameParts(const QString& caption, std::initializer_list<QWidget*> parts) {
+    QString name = caption.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+    int number = 0;
+    for (QWidget* part : parts)
+        part->setAccessibleName(name + QLatin1Char(' ') + QString::number(++number));
 }
 
 QIcon buttonIcon(ButtonPicture picture) {
@@ -263,6 +286,7 @@ QPushButton* makeIconButton(QWidget* parent, const char* name, ButtonPicture pic
     button->setGeometry(geometry);
     button->setIcon(buttonIcon(picture));
     button->setIconSize(QSize(geometry.width() - 14, geometry.height() - 14));
+    nameByHint(button);
     return button;
 }
 

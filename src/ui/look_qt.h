@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QPushButton>
+#include <initializer_list>
 
 class QCheckBox;
 class QLabel;
@@ -50,8 +51,18 @@ QString linkMarkup(const QString& href, const QString& text, const QString& styl
 void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style = {});
 
 // Sets a control's hint (tool tip). A hint that looks like markup would be shown as
-// rich text; it is escaped instead, so that it shows as it is.
+// rich text; it is escaped instead, so that it shows as it is. A picture-only button
+// (makeIconButton) is named by its hint for assistive tools, so its name follows the
+// language with the hint.
 void setHint(QWidget* control, const QString& text);
+// Marks a picture-only control to be named by its hint, as makeIconButton does.
+void nameByHint(QWidget* control);
+
+// Names the parts of one value (the four octets of an address) for assistive tools
+// after the caption in front of them: "<caption> 1", "<caption> 2", … A single field
+// takes its label as buddy instead (QLabel::setBuddy), whose text it then follows.
+// Called again whenever the caption changes.
+void nameParts(const QString& caption, std::initializer_list<QWidget*> parts);
 
 // Pictures of the program's buttons, drawn so that no image files are needed.
 enum class ButtonPicture {

@@ -17,6 +17,8 @@ using velmora::testing::child;
 using velmora::testing::LoopbackHttpServer;
 using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
+using velmora::testing::RecordingMessages;
+using velmora::testing::TempDir;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -341,6 +343,68 @@ private slots:
         QCOMPARE(window->workspace().LanguageName, std::string("Italiano"));
         QVERIFY(readBytes(program.dir / "Velmora.xml").find("<language>Italiano</language>") !=
                 std::string::npos);
+    }
+
+    // Installed: the shipped languages and the user's own are offered together, each
+    // name once; a user's file of a shipped name is the one whose texts are loaded,
+    // and its flag the one shown.
+    void installedProgramOffersShippedAndOwnLanguages() {
+        TempDir prefix;
+        const std::filesystem::path shipped = prefix / "share" / "velmora" / "LANGUAGE";
+        const std::filesystem::path own = prefix / "data" / "velmora" / "LANGUAGE";
+        std::filesystem::create_directories(prefix / "bin");
+        std::filesystem::create_directories(shipped);
+        std::filesystem::create_directories(own);
+        for (const char* name : {"Deutsch.lng", "English.lng", "Italiano.lng"})
+            writeBytes(shipped / name, "STR300 = shipped\n");
+        writeBytes(own / "Klingon.lng", "STR300 = Klingon\n");
+        writeBytes(own / "Italiano.lng", kItaliano);
+        writeFlag(shipped / "Italiano.bmp", Qt::green);
+        writeFlag(own / "Italiano.bmp", Qt::red);
+        RecordingMessages messages;
+        const velmora::FolderEnvironment environment{prefix / "bin", (prefix / "data").string(),
+                                                     prefix / "home",
+                                                     [](const std::filesystem::path&) { return false; }};
+        TFVelmoraeFirmWare window(environment, messages);
+        window.createDialogs();
+        TFSoftOptions* dialog = window.softOptions();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QCOMPARE(shownLanguages(dialog), (QStringList{"Deutsch", "English", "Italiano", "Klingon"}));
+            QCOMPARE(label(dialog, QStringLiteral("I_L3"))->pixmap().toImage().pixelColor(0, 0),
+                     QColor(Qt::red));
+            QTest::mouseClick(label(dialog, QStringLiteral("L_L3")), Qt::LeftButton);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Opzioni del programma"));
+            ran = true;
+            dialog->reject();
+        });
+        QTest::mouseClick(button(&window, "Btn_Opz"), Qt::LeftButton);
+        QVERIFY(ran);
+        QVERIFY(std::filesystem::is_empty(prefix / "bin"));
+    }
+
+    // A language is chosen from the keyboard as with the mouse: Tab reaches its name,
+    // Space or Enter chooses it.
+    void languageIsChosenFromTheKeyboard() {
+        Program program({"English.lng", "Italiano.lng"});
+        writeBytes(program.languageDir() / "Italiano.lng", kItaliano);
+        program.openOptions([&] {
+            QLabel* italiano = label(program.dialog, QStringLiteral("L_L2"));
+            QVERIFY(italiano->focusPolicy() & Qt::TabFocus);
+            // As on a button, Space chooses on its release: the release, or a repeat,
+            // must not reach the question box that acting on the press would open.
+            QTest::keyPress(italiano, Qt::Key_Space);
+            QVERIFY(program.messages.shown.empty());
+            QTest::keyRelease(italiano, Qt::Key_Space);
+            QCOMPARE(
+                program.messages.texts(QStringLiteral("question")),
+                QStringList{QStringLiteral("Do you want to change the Language from English to Italiano?")});
+            QCOMPARE(program.dialog->windowTitle(), QStringLiteral("Opzioni del programma"));
+            program.messages.clear();
+            QTest::keyClick(italiano, Qt::Key_Return);
+            QCOMPARE(program.messages.texts(QStringLiteral("question")).size(), 1);
+            QVERIFY(program.dialog->isVisible());  // Enter chose the language, not the default button
+        });
     }
 
     void languageChosenThenCancelledKeepsTheStoredName() {

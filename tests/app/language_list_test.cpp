@@ -33,6 +33,22 @@ TEST(LanguageList, MissingFolderGivesNone) {
     EXPECT_TRUE(languageFileNames(dir / "LANGUAGE").empty());
 }
 
+// The user's folder and the shipped one: a name in both is listed once, and a missing
+// user folder (before the first start created it) leaves the shipped languages.
+TEST(LanguageList, BothFoldersListedOnceSorted) {
+    TempDir dir;
+    fs::create_directories(dir / "user");
+    fs::create_directories(dir / "shipped");
+    for (const char* name : {"Klingon.lng", "Deutsch.lng"})
+        writeBytes(dir / "user" / name, "STR0 = x\n");
+    for (const char* name : {"Deutsch.lng", "English.lng", "Zulu.lng"})
+        writeBytes(dir / "shipped" / name, "STR0 = x\n");
+    EXPECT_EQ(languageFileNames(std::vector<fs::path>{dir / "user", dir / "shipped"}),
+              (std::vector<std::string>{"Deutsch.lng", "English.lng", "Klingon.lng", "Zulu.lng"}));
+    EXPECT_EQ(languageFileNames(std::vector<fs::path>{dir / "missing", dir / "shipped"}),
+              (std::vector<std::string>{"Deutsch.lng", "English.lng", "Zulu.lng"}));
+}
+
 TEST(LanguageList, NamesDifferingOnlyInCaseKeepAFixedOrder) {
     EXPECT_TRUE(lessWithoutCase("ITALIANO.lng", "italiano.lng"));
     EXPECT_FALSE(lessWithoutCase("italiano.lng", "ITALIANO.lng"));
@@ -76,6 +92,23 @@ TEST(LanguageFlag, OwnPictureElseDefaultElseNone) {
     EXPECT_EQ(flagFileFor(dir.path(), "Italiano"), dir / "DefaultFlag.bmp");
     writeBytes(dir / "Italiano.bmp", "BM");
     EXPECT_EQ(flagFileFor(dir.path(), "Italiano"), dir / "Italiano.bmp");
+}
+
+// A language's own flag, wherever it lies, comes before the default flag; among
+// folders, the user's first.
+TEST(LanguageFlag, OwnPictureInAnyFolderBeforeTheDefault) {
+    TempDir dir;
+    const std::vector<fs::path> folders{dir / "user", dir / "shipped"};
+    fs::create_directories(dir / "user");
+    fs::create_directories(dir / "shipped");
+    writeBytes(dir / "shipped" / "DefaultFlag.bmp", "BM");
+    EXPECT_EQ(flagFileFor(folders, "Klingon"), dir / "shipped" / "DefaultFlag.bmp");
+    writeBytes(dir / "user" / "DefaultFlag.bmp", "BM");
+    EXPECT_EQ(flagFileFor(folders, "Klingon"), dir / "user" / "DefaultFlag.bmp");
+    writeBytes(dir / "shipped" / "Klingon.bmp", "BM");
+    EXPECT_EQ(flagFileFor(folders, "Klingon"), dir / "shipped" / "Klingon.bmp");
+    writeBytes(dir / "user" / "Klingon.bmp", "BM");
+    EXPECT_EQ(flagFileFor(folders, "Klingon"), dir / "user" / "Klingon.bmp");
 }
 
 }  // namespace

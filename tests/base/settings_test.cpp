@@ -123,7 +123,7 @@ TEST(SettingsWriting, WritesTheExactDocumentInOrder) {
 TEST(SettingsWriting, WrittenFileReadsBackToTheSameValues) {
     TempDir dir;
     Workspace written;
-    written.ProgramDir = dir.path();
+    written.setProgramDir(dir.path());
     written.ProjectName = "Ä project";
     written.DeviceIpAddress = "";
     written.LanguageName = "Italiano";
@@ -132,7 +132,7 @@ TEST(SettingsWriting, WrittenFileReadsBackToTheSameValues) {
     Save_Setting(written);
 
     Workspace read;
-    read.ProgramDir = dir.path();
+    read.setProgramDir(dir.path());
     EXPECT_EQ(loadSettingsFile(read), std::nullopt);
     // An empty address is stored as an empty element, which reads back as the default.
     SettingsValues expected = valuesOf(written);
@@ -143,7 +143,7 @@ TEST(SettingsWriting, WrittenFileReadsBackToTheSameValues) {
 TEST(SettingsFile, MissingFileGivesDefaultsWithoutComplaint) {
     TempDir dir;
     Workspace workspace;
-    workspace.ProgramDir = dir.path();
+    workspace.setProgramDir(dir.path());
     EXPECT_EQ(loadSettingsFile(workspace), std::nullopt);
     EXPECT_EQ(valuesOf(workspace), kDefaults);
 }
@@ -154,7 +154,7 @@ TEST(SettingsFile, BrokenFileGivesDefaultsAndNamesTheProblem) {
         TempDir dir;
         writeBytes(dir / "Velmora.xml", content);
         Workspace workspace;
-        workspace.ProgramDir = dir.path();
+        workspace.setProgramDir(dir.path());
         const auto problem = loadSettingsFile(workspace);
         ASSERT_TRUE(problem.has_value()) << content;
         EXPECT_NE(problem->find("Velmora.xml"), std::string::npos) << *problem;
@@ -176,7 +176,7 @@ TEST(SettingsFile, NamedPipeOrNulByteIsToldLikeABrokenFile) {
         TempDir dir;
         make(dir / "Velmora.xml");
         Workspace workspace;
-        workspace.ProgramDir = dir.path();
+        workspace.setProgramDir(dir.path());
         const auto problem = loadSettingsFile(workspace);
         ASSERT_TRUE(problem.has_value());
         EXPECT_NE(problem->find((dir / "Velmora.xml").string()), std::string::npos) << *problem;
@@ -193,7 +193,7 @@ TEST(SettingsFile, NameWithAControlCharacterIsNotWrittenBack) {
         "<Conf_Settings><lastproj><projectname>A&#x1;B</projectname></lastproj></Conf_Settings>";
     writeBytes(dir / "Velmora.xml", stored);
     Workspace workspace;
-    workspace.ProgramDir = dir.path();
+    workspace.setProgramDir(dir.path());
     ASSERT_EQ(loadSettingsFile(workspace), std::nullopt);
     EXPECT_EQ(workspace.ProjectName,
               "A\x01"
@@ -212,7 +212,7 @@ TEST(SettingsFile, NameWithAControlCharacterIsNotWrittenBack) {
 TEST(SettingsFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     TempDir dir;
     Workspace missingFolder;
-    missingFolder.ProgramDir = dir / "gone";
+    missingFolder.setProgramDir(dir / "gone");
     try {
         Save_Setting(missingFolder);
         FAIL() << "saving into a missing folder must fail";
@@ -224,7 +224,7 @@ TEST(SettingsFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     std::filesystem::create_directory(dir / "Velmora.xml");
     writeBytes(dir / "Velmora.xml" / "inside", "keep");
     Workspace workspace;
-    workspace.ProgramDir = dir.path();
+    workspace.setProgramDir(dir.path());
     EXPECT_THROW(Save_Setting(workspace), FileError);
     EXPECT_EQ(readBytes(dir / "Velmora.xml" / "inside"), "keep");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

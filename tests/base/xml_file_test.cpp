@@ -128,7 +128,7 @@ const Writer kWriters[] = {
     {"Velmora.xml",
      [](const fs::path& folder, const std::string& text) {
          Workspace workspace;
-         workspace.ProgramDir = folder;
+         workspace.setProgramDir(folder);
          workspace.ProjectName = text;
          workspace.DeviceIpAddress = text;
          workspace.LanguageName = text;

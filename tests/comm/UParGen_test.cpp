@@ -381,11 +381,12 @@ private slots:
         QWidget* widget = edit(&dialog, "E_GAT3");
         for (int i = 0; i < 5; ++i) {
             widget = widget->nextInFocusChain();
-            while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled())
+            while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+                   !widget->isVisibleTo(&dialog))
                 widget = widget->nextInFocusChain();
             order << widget->objectName();
         }
-        QCOMPARE(order, (QStringList{"E_GAT4", "CB_EN_GAT", "E_NB_Input", "E_NB_Output", "CAN_Baud"}));
+        QCOMPARE(order, (QStringList{"E_GAT4", "E_NB_Input", "E_NB_Output", "Btn_CAN_Collapse", "CAN_Baud"}));
     }
 
     void cancelAsksOnlyAfterAnEdit_data() {

@@ -112,5 +112,36 @@ TEST(UpdateJobFile, UnwritableJobIsAnErrorNamingTheFile) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Ethernet_Update.xml"));
 }
 
+struct UpdaterCase {
+    const char* name;
+    bool besideProgram;
+    bool inLib;
+    const char* found;  // "bin" or "lib"
+};
+
+class UpdaterSearch : public ::testing::TestWithParam<UpdaterCase> {};
+
+// Beside the executable first, then the package's lib/velmora; when neither holds it
+// the one beside the executable is named, so that the error says where it belongs.
+TEST_P(UpdaterSearch, BesideTheProgramThenInLib) {
+    const UpdaterCase& c = GetParam();
+    TempDir prefix;
+    const std::filesystem::path bin = prefix / "bin", lib = prefix / "lib" / "velmora";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(lib);
+    if (c.besideProgram)
+        writeBytes(updaterProgram(bin), "#!/bin/sh\n");
+    if (c.inLib)
+        writeBytes(updaterProgram(lib), "#!/bin/sh\n");
+    EXPECT_EQ(findUpdaterProgram({bin, lib}), updaterProgram(std::string(c.found) == "bin" ? bin : lib));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UpdaterSearch,
+                         ::testing::Values(UpdaterCase{"beside", true, false, "bin"},
+                                           UpdaterCase{"lib", false, true, "lib"},
+                                           UpdaterCase{"both", true, true, "bin"},
+                                           UpdaterCase{"none", false, false, "bin"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmora

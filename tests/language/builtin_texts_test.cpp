@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "language/builtin_texts.h"
+#include "language/text_table.h"
 
 namespace velmora {
 namespace {
 
-constexpr int kTextCount = 2600;
+constexpr int kTextCount = TextTable::kTextCount;
 constexpr std::string_view kFiller = " ";
 
 // The built-in text of a number, or the filler blank when the table does not list it.
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"receive byte map", 2000, 2099, 2029, 30},
         BlockCase{"send frame list", 2100, 2199, 2120, 21}, BlockCase{"send byte map", 2200, 2299, 2224, 25},
         // Windows of this program beyond the converter's own table.
-        BlockCase{"array map", 2500, 2599, 2558, 59}));
+        BlockCase{"array map", 2500, 2599, 2558, 59},
+        BlockCase{"DBC import", 2600, 2699, 2635, 36}));
 
 // The byte maps number their per-byte captions and range errors by data byte.
 class ByteMapTexts : public ::testing::TestWithParam<int> {};

@@ -35,6 +35,8 @@
 #include "app/UVelmoraeFirmWare.h"
 #include "app/configurations.h"
 #include "can/UArrayMap.h"
+#include "can/UDbc_Picker.h"
+#include "can/dbc_reader.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "support/loopback_http_server.h"
@@ -701,6 +703,34 @@ private slots:
         show(window);
         QVERIFY(!child<QTableWidget>(window, "sga")->item(0, 1)->text().isEmpty());
         fit.check(window, QStringLiteral("with frames"));
+        reportFailures(fit, program.messages);
+    }
+
+    void dbcPicker_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("receive");
+        for (const QString& language : shippedLanguages()) {
+            QTest::newRow(qPrintable(language + QStringLiteral(" receive"))) << language << true;
+            QTest::newRow(qPrintable(language + QStringLiteral(" send"))) << language << false;
+        }
+    }
+    void dbcPicker() {
+        QFETCH(QString, language);
+        QFETCH(bool, receive);
+        Program program(language);
+        FitCheck fit(language);
+        const velmora::DbcDatabase database = velmora::parseDbc(
+            "BO_ 385 EngineData: 8 Engine\nBO_ 2566848741 BodyStatus: 4 Body\nBO_ 16 FdFrame: 64 Engine\n"
+            "BA_ \"GenMsgCycleTime\" BO_ 385 100;\n",
+            "bus.dbc");
+        velmora::TFDbc_Picker picker(program.window->context(), database,
+                                     receive ? velmora::FrameListSide::Receive : velmora::FrameListSide::Send,
+                                     2, program.window.get());
+        show(&picker);
+        fit.check(&picker, QStringLiteral("opened"));
+        QTest::mouseClick(child<QPushButton>(&picker, "Btn_SelectAllShown"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(&picker, "E_Filter"), QStringLiteral("0x1"));
+        fit.check(&picker, QStringLiteral("filtered, two chosen"));
         reportFailures(fit, program.messages);
     }
 

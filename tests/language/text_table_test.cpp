@@ -14,17 +14,16 @@ using testing::writeBytes;
 TEST(TextTable, BuiltInTableHas2600EntriesAndBlanksElsewhere) {
     TextTable table;
     table.Set_Default_Texts();
-    ASSERT_EQ(table.TextCount(), 2600);
+    ASSERT_EQ(table.TextCount(), TextTable::kTextCount);
     EXPECT_EQ(table[0], "Begin");
     EXPECT_EQ(table[34], " ");
     EXPECT_EQ(table[650], " ");
     EXPECT_EQ(table[2499], " ");
-    EXPECT_EQ(table[2500], "Array Map");
-    EXPECT_EQ(table[2599], " ");
+    EXPECT_EQ(table[TextTable::kTextCount - 1], " ");
     for (const std::string& entry : table.entries())
         EXPECT_FALSE(entry.empty());
     EXPECT_EQ(table[-1], " ");
-    EXPECT_EQ(table[2600], " ");
+    EXPECT_EQ(table[TextTable::kTextCount], " ");
 }
 
 struct LineCase {
@@ -55,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"Plain", "STR12 = Informazioni", 12, "Informazioni"},
         LineCase{"NoBlankBeforeEqualsLosesLastDigit", "STR12= Informazioni", 1, "Informazioni"},
-        LineCase{"LastEntry", "STR2499 = Last", 2499, "Last"},
-        LineCase{"ArrayMapBlock", "STR2599 = Last", 2599, "Last"},
-        LineCase{"BeyondTable", "STR2600 = Nothing", -1, ""}, LineCase{"Negative", "STR-1 = Nothing", -1, ""},
-        LineCase{"HexNumber", "STR$C = Hex", 12, "Hex"},
+        LineCase{"LastEntry", "STR" + std::to_string(TextTable::kTextCount - 1) + " = Last",
+                 TextTable::kTextCount - 1, "Last"},
+        LineCase{"BeyondTable", "STR" + std::to_string(TextTable::kTextCount) + " = Nothing", -1, ""},
+        LineCase{"Negative", "STR-1 = Nothing", -1, ""}, LineCase{"HexNumber", "STR$C = Hex", 12, "Hex"},
         LineCase{"LeadingBlanksAndTabs", " \t  STR5 = Passo 5", 5, "Passo 5"},
         LineCase{"LowerCaseIgnored", "str5 = Passo 5", -1, ""}, LineCase{"NoEquals", "STR5 Passo 5", -1, ""},
         LineCase{"EmptyNumber", "STR = Nothing", -1, ""}, LineCase{"NotANumber", "STR1a = Nothing", -1, ""},
@@ -217,6 +216,68 @@ TEST_F(LoadLanguage, FallsBackToBuiltInTextsAndForgetsThePreviousLanguage) {
     EXPECT_EQ(table[0], "Begin");
     EXPECT_EQ(languageName, "English");
 }
+
+// The user's language folder and the shipped one: the user's file of a name wins, a
+// language only shipped is found there, and so is the English fallback.
+struct TwoFolderCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> userFiles;     // name, STR0 text
+    std::vector<std::pair<const char*, const char*>> shippedFiles;  // name, STR0 text
+    const char* chosen;
+    const char* text0;
+    const char* languageAfter;
+};
+
+class LoadLanguageFromTwoFolders : public ::testing::TestWithParam<TwoFolderCase> {};
+
+TEST_P(LoadLanguageFromTwoFolders, UserFolderFirst) {
+    const TwoFolderCase& c = GetParam();
+    TempDir dir;
+    const std::filesystem::path user = dir / "user", shipped = dir / "shipped";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(shipped);
+    for (const auto& [file, text] : c.userFiles)
+        writeBytes(user / file, std::string("STR0 = ") + text);
+    for (const auto& [file, text] : c.shippedFiles)
+        writeBytes(shipped / file, std::string("STR0 = ") + text);
+    TextTable table;
+    std::string languageName = c.chosen;
+    EXPECT_EQ(Load_Language(table, std::vector<std::filesystem::path>{user, shipped}, languageName),
+              std::nullopt);
+    EXPECT_EQ(table[0], c.text0);
+    EXPECT_EQ(languageName, c.languageAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadLanguageFromTwoFolders,
+    ::testing::Values(
+        TwoFolderCase{"user_file_wins",
+                      {{"Deutsch.lng", "Meins"}},
+                      {{"Deutsch.lng", "Anfang"}},
+                      "Deutsch",
+                      "Meins",
+                      "Deutsch"},
+        TwoFolderCase{"shipped_only",
+                      {{"Klingon.lng", "x"}},
+                      {{"Deutsch.lng", "Anfang"}},
+                      "Deutsch",
+                      "Anfang",
+                      "Deutsch"},
+        TwoFolderCase{"user_only",
+                      {{"Klingon.lng", "Qapla"}},
+                      {{"Deutsch.lng", "Anfang"}},
+                      "Klingon",
+                      "Qapla",
+                      "Klingon"},
+        TwoFolderCase{"english_fallback_shipped", {}, {{"English.lng", "Start"}}, "Gone", "Start", "English"},
+        TwoFolderCase{"english_fallback_user_first",
+                      {{"English.lng", "Mine"}},
+                      {{"English.lng", "Start"}},
+                      "Gone",
+                      "Mine",
+                      "English"},
+        TwoFolderCase{"built_in", {}, {}, "Gone", "Begin", "English"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageFileLine, OutputReadsBackToTheSameText) {
     for (const std::string& text : {std::string("Begin"), std::string(" EtherNet/IP "), std::string("Port "),

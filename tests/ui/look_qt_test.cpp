@@ -100,6 +100,34 @@ private slots:
         document.setHtml(tip);
         QCOMPARE(document.toPlainText(), hint);
     }
+
+    // A picture-only button is named by its hint, also after the hint changes; a
+    // button with a caption keeps its caption as its name.
+    void pictureButtonsAreNamedByTheirHints() {
+        QWidget window;
+        QPushButton* icon =
+            velmora::makeIconButton(&window, "Btn_Info", velmora::ButtonPicture::Info, QRect(0, 0, 50, 50));
+        QPushButton* captioned =
+            velmora::makeButton(&window, "Btn_New", velmora::ButtonPicture::New, QRect(0, 60, 170, 36));
+        captioned->setText(QStringLiteral("New Configuration"));
+        velmora::setHint(icon, QStringLiteral("Information"));
+        velmora::setHint(captioned, QStringLiteral("Create a new configuration"));
+        const auto name = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(icon), QStringLiteral("Information"));
+        QCOMPARE(name(captioned), QStringLiteral("New Configuration"));
+        velmora::setHint(icon, QStringLiteral("Informazioni"));
+        QCOMPARE(name(icon), QStringLiteral("Informazioni"));
+    }
+
+    void partsOfOneValueAreNumberedAfterTheirCaption() {
+        QWidget window;
+        QWidget first(&window), second(&window);
+        velmora::nameParts(QStringLiteral(" IP Address : "), {&first, &second});
+        QCOMPARE(first.accessibleName(), QStringLiteral("IP Address 1"));
+        QCOMPARE(second.accessibleName(), QStringLiteral("IP Address 2"));
+    }
 };
 
 QTEST_MAIN(LookTest)
