@@ -25,6 +25,8 @@
 #include "base/numbers.h"
 #include "can/array_map_paint_qt.h"
 #include "can/byte_map_dialog_qt.h"
+#include "can/dbc_import.h"
+#include "can/dbc_writer.h"
 
 namespace velmora {
 
@@ -329,6 +331,14 @@ TFArrayMap::TFArrayMap(AppContext& context, ByteMapDialog* receiveMap, ByteMapDi
             chosen += filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv");
         return chosen;
     };
+    chooseDbcFile_ = [this](const QString& proposed) {
+        QString chosen = QFileDialog::getSaveFileName(
+            this, text(dbc_text::kSaveFileCaption), proposed,
+            text(dbc_text::kFileFilter) + QStringLiteral(";;") + text(dbc_text::kAllFilesFilter));
+        if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".dbc");
+        return chosen;
+    };
     createControls();
     setClientSize(kClientWidth, kClientHeight, false);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -451,9 +461,11 @@ void TFArrayMap::createControls() {
 
     Btn_Assign = makeButton(buttonPanel(), "Btn_Assign", ButtonPicture::Map, QRect(16, 6, 110, 28));
     Btn_Export = makeButton(buttonPanel(), "Btn_Export", ButtonPicture::Next, QRect(130, 6, 110, 28));
+    Btn_ExportDbc = makeButton(buttonPanel(), "Btn_ExportDbc", ButtonPicture::Next, QRect(244, 6, 110, 28));
     Btn_Close = makeButton(buttonPanel(), "Btn_Close", ButtonPicture::Close, QRect(538, 6, 110, 28));
     connect(Btn_Assign, &QPushButton::clicked, this, [this] { Btn_AssignClick(); });
     connect(Btn_Export, &QPushButton::clicked, this, [this] { Btn_ExportClick(); });
+    connect(Btn_ExportDbc, &QPushButton::clicked, this, [this] { Btn_ExportDbcClick(); });
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
 
     connect(E_Find, &QLineEdit::textChanged, this, [this] { applyViewSettings(); });
@@ -483,8 +495,9 @@ void TFArrayMap::Set_Lang() {
 
     // The buttons grow with their captions, so that no language cuts them short.
     int left = 16;
-    for (auto [button, number] : {std::pair{Btn_Assign, tx::kAssign}, std::pair{Btn_Export, tx::kExport},
-                                  std::pair{Btn_Close, tx::kClose}}) {
+    for (auto [button, number] :
+         {std::pair{Btn_Assign, tx::kAssign}, std::pair{Btn_Export, tx::kExport},
+          std::pair{Btn_ExportDbc, dbc_text::kExportButton}, std::pair{Btn_Close, tx::kClose}}) {
         button->setText(text(number));
         const int needed =
             button->iconSize().width() + 4 + button->fontMetrics().horizontalAdvance(button->text()) + 28;
@@ -495,6 +508,7 @@ void TFArrayMap::Set_Lang() {
         }
     }
     Btn_Close->move(buttonPanel()->width() - 16 - Btn_Close->width(), 6);
+    setHint(Btn_ExportDbc, text(dbc_text::kExportHint));
 
     // Assistive tools name every control by what it shows.
     const std::pair<QWidget*, QString> names[] = {{E_Find, text(tx::kFind)},
@@ -509,6 +523,7 @@ void TFArrayMap::Set_Lang() {
                                                   {L_Summary, text(tx::kCaption)},
                                                   {Btn_Assign, text(tx::kAssign)},
                                                   {Btn_Export, text(tx::kExport)},
+                                                  {Btn_ExportDbc, text(dbc_text::kExportButton)},
                                                   {Btn_Close, text(tx::kClose)}};
     for (const auto& [control, name] : names)
         control->setAccessibleName(name);
@@ -734,6 +749,35 @@ void TFArrayMap::exportTo(const QString& file) {
         } else {
             writeFileAtomically(path, arrayMapCsv(map_));
         }
+    });
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+QString TFArrayMap::proposedDbcFile() const {
+    const Workspace& workspace = context_.workspace;
+    return qs((workspace.ProjectDir / (workspace.ProjectName + ".dbc")).string());
+}
+
+void TFArrayMap::Btn_ExportDbcClick() {
+    const QString file = chooseDbcFile_ ? chooseDbcFile_(proposedDbcFile()) : QString();
+    if (!file.isEmpty())
+        exportDbcTo(file);
+}
+
+void TFArrayMap::exportDbcTo(const QString& file) {
+    runGuarded(context_.messages, [&] {
+        const std::vector<std::string> notes =
+            exportProjectDbc(context_.workspace.projectFiles(), context_.texts, file.toStdString());
+        // The database is written whole; what the converter would refuse is left out and told.
+        if (notes.empty())
+            return;
+        QStringList lines{text(dbc_text::kWrittenWithout)};
+        for (const std::string& note : notes)
+            lines << qs(note);
+        context_.messages.info(lines.join(QLatin1Char('\n')));
     });
 }
 

@@ -48,6 +48,12 @@ public:
     // Writes the map to `file`: a printable page when it ends in ".pdf", else the CSV.
     void exportTo(const QString& file);
 
+    // Chooses the file "Export DBC…" writes, as setExportChooser does for "Export…".
+    void setDbcExportChooser(ExportChooser chooser) { chooseDbcFile_ = std::move(chooser); }
+
+    // Writes the configuration's CAN database to `file` and tells what it leaves out.
+    void exportDbcTo(const QString& file);
+
 protected:
     // Reads the project files and shows the map.
     void FormShow();
@@ -68,12 +74,15 @@ private:
     void legendActivated(const QModelIndex& index);
     void Btn_AssignClick();
     void Btn_ExportClick();
+    void Btn_ExportDbcClick();
     QString proposedExportFile() const;
+    QString proposedDbcFile() const;
 
     std::array<ByteMapDialog*, 2> byteMaps_;
     ArrayMap map_;
     std::optional<std::string> readProblem_;  // a file that could not be read
     ExportChooser chooseExportFile_;
+    ExportChooser chooseDbcFile_;
 
     QWidget* P_Content;
     QLabel* L_Find;
@@ -92,6 +101,7 @@ private:
     QListWidget* LB_Problems;
     QPushButton* Btn_Assign;
     QPushButton* Btn_Export;
+    QPushButton* Btn_ExportDbc;
     QPushButton* Btn_Close;
 };
 

@@ -54,6 +54,10 @@ inline constexpr int kChosen = 2632;
 inline constexpr int kFilterHint = 2633;
 inline constexpr int kImportHint = 2634;
 inline constexpr int kNoMessage = 2635;
+inline constexpr int kExportButton = 2636;
+inline constexpr int kExportHint = 2637;
+inline constexpr int kSaveFileCaption = 2638;
+inline constexpr int kWrittenWithout = 2639;
 inline constexpr int kColumnCount = 7;
 }  // namespace dbc_text
 

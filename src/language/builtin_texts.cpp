@@ -354,6 +354,10 @@ static constexpr BuiltinText kTexts[] = {
     {2633, "Filter by name, identifier or transmitter"},
     {2634, "Fill free rows of the table with messages of a DBC file"},
     {2635, "The DBC file holds no CAN message."},
+    {2636, "Export DBC…"},
+    {2637, "Write the configuration as a DBC file, its bytes named after their array positions"},
+    {2638, "Save DBC File"},
+    {2639, "The DBC file was written without:"},
 };
 
 std::span<const BuiltinText> builtinTexts() {

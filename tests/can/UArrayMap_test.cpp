@@ -15,6 +15,7 @@
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
 #include "can/array_map_paint_qt.h"
+#include "can/dbc_writer.h"
 #include "support/device_project.h"
 #include "support/recording_messages.h"
 #include "support/window_fixture.h"
@@ -346,6 +347,55 @@ private slots:
         fs::remove(f.window.dir / "out.csv");
         QTest::mouseClick(child<QPushButton>(f.dialog.get(), "Btn_Export"), Qt::LeftButton);
         QVERIFY(!fs::exists(f.window.dir / "out.csv"));
+    }
+
+    // The configuration's CAN database, as the logic writes it; what it leaves out is told.
+    void exportDbcWritesTheDatabaseAndTellsWhatItLeavesOut() {
+        Fixture f;
+        // A fourth frame whose 11-bit identifier is out of range: the check refuses it.
+        f.write("Receive_Frame.xml", receiveFramesXml({receiveRow("0x181", k11, "3", "Motor; left"),
+                                                       receiveRow("0x182", k11, "2", "Pump"),
+                                                       receiveRow("0x18FF0010", "2.0B (29 bits)", "1", ""),
+                                                       receiveRow("0x900", k11, "1", "Stray")}));
+        f.show();
+        f.window.messages.clear();
+        QString proposed;
+        QString answer = QString::fromStdString((f.window.dir / "line3").string());
+        f.dialog->setDbcExportChooser([&](const QString& offered) {
+            proposed = offered;
+            return answer;
+        });
+        QTest::mouseClick(child<QPushButton>(f.dialog.get(), "Btn_ExportDbc"), Qt::LeftButton);
+        QCOMPARE(proposed, QString::fromStdString((f.window.workspace.ProjectDir / "Line 3.dbc").string()));
+        const velmora::ProjectDbc expected =
+            velmora::projectDbc(f.window.workspace.projectFiles(), f.window.texts);
+        QCOMPARE(readBytes(f.window.dir / "line3"), velmora::writeDbc(expected.database));
+        QVERIFY(readBytes(f.window.dir / "line3").find(" SG_ IN_0005 : 16|8@1+") != std::string::npos);
+        // The refused frame is left out and told.
+        QVERIFY(!expected.notes.empty());
+        const QStringList told = f.window.messages.texts(QStringLiteral("info"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first().startsWith(QStringLiteral("The DBC file was written without:\n")));
+        QVERIFY(told.first().contains(QString::fromStdString(expected.notes.front())));
+
+        // Cancelling the file choice writes nothing.
+        answer.clear();
+        fs::remove(f.window.dir / "line3");
+        QTest::mouseClick(child<QPushButton>(f.dialog.get(), "Btn_ExportDbc"), Qt::LeftButton);
+        QVERIFY(!fs::exists(f.window.dir / "line3"));
+    }
+
+    void exportDbcOfAnUnreadableProjectIsAnErrorAndWritesNothing() {
+        Fixture f;
+        f.show();
+        f.write("Send_Frame.xml", "<CAN_Send_Frames><Frame");
+        f.window.messages.clear();
+        const fs::path out = f.window.dir / "out.dbc";
+        f.dialog->exportDbcTo(QString::fromStdString(out.string()));
+        const QStringList errors = f.window.messages.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(QStringLiteral("Send_Frame.xml")));
+        QVERIFY(!fs::exists(out));
     }
 
     // Many frames: both grids, the legend and a long table run over several pages.

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"send frame list", 2100, 2199, 2120, 21}, BlockCase{"send byte map", 2200, 2299, 2224, 25},
         // Windows of this program beyond the converter's own table.
         BlockCase{"array map", 2500, 2599, 2558, 59},
-        BlockCase{"DBC import", 2600, 2699, 2635, 36}));
+        BlockCase{"DBC import and export", 2600, 2699, 2639, 40}));
 
 // The byte maps number their per-byte captions and range errors by data byte.
 class ByteMapTexts : public ::testing::TestWithParam<int> {};
