@@ -37,10 +37,12 @@ class LookTest : public QObject {
 private slots:
     void labelsShowTheirTextAsItIs_data() {
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("plain") << "Begin";
         QTest::newRow("bold markup") << "<b>Big";
         QTest::newRow("italic markup") << "<i>Begin</i>";
         QTest::newRow("entity") << "A &amp; B";
+        // clang-format on
     }
 
     void labelsShowTheirTextAsItIs() {
@@ -61,12 +63,11 @@ private slots:
     void linkLabelsKeepOneAnchorAndShowTheRestAsItIs_data() {
         QTest::addColumn<QString>("href");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "http://host/Home/download/download.asp#HD80352"
-                               << "New Version Available. Click Here for more Details";
-        QTest::newRow("text with markup") << "home"
-                                          << "<b>New</b> & <a href=\"x\">more</a>";
-        QTest::newRow("target with quotes") << "http://host/?a=1&b=\"2\"><i>"
-                                            << "Go";
+        // clang-format off
+        QTest::newRow("plain") << "http://host/Home/download/download.asp#HD80352" << "New Version Available. Click Here for more Details";
+        QTest::newRow("text with markup") << "home" << "<b>New</b> & <a href=\"x\">more</a>";
+        QTest::newRow("target with quotes") << "http://host/?a=1&b=\"2\"><i>" << "Go";
+        // clang-format on
     }
 
     void linkLabelsKeepOneAnchorAndShowTheRestAsItIs() {
@@ -82,9 +83,11 @@ private slots:
 
     void hintsShowAsTheyAre_data() {
         QTest::addColumn<QString>("hint");
+        // clang-format off
         QTest::newRow("plain") << "Options";
         QTest::newRow("markup") << "<i>Close</i> & go";
         QTest::newRow("markup with blanks") << "<b>a</b>  b";
+        // clang-format on
     }
 
     void hintsShowAsTheyAre() {
