@@ -198,8 +198,7 @@ void FrameListDialog::createButtons() {
 }
 
 void FrameListDialog::Set_Lang() {
-    setWindowTitle(text(firstText_));
-    setLabelText(L_SW_Desc(), text(firstText_ + 1));
+    setTitleTexts(firstText_, firstText_ + 1);
     Btn_OK->setText(text(firstText_ + 2));
     Btn_Cancel->setText(text(firstText_ + 3));
     Btn_DelRow->setText(text(firstText_ + 4));

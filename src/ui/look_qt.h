@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QIcon>
 #include <QPushButton>
+#include <initializer_list>
+
+#include "language/text_table.h"
 
 class QCheckBox;
 class QLabel;
@@ -48,6 +51,20 @@ void setCheckBoxText(QCheckBox* box, const QString& text);
 QString linkMarkup(const QString& href, const QString& text, const QString& style = {});
 // Makes a label a link label showing linkMarkup(href, text, style), and fits its size.
 void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style = {});
+
+// A control and the number of the text it shows from the text table: its caption,
+// or its hint.
+struct ControlText {
+    enum Role { Caption, Hint };
+    QWidget* control;
+    int number;
+    Role role = Caption;
+};
+
+// Shows each text on its control, in order: a label's caption as plain text and a
+// check box's with the control fitted to it (setLabelText, setCheckBoxText), any other
+// button's as its text, a hint with setHint. A window's Set_Lang is mostly one such table.
+void showTexts(const TextTable& table, std::initializer_list<ControlText> texts);
 
 // Sets a control's hint (tool tip). A hint that looks like markup would be shown as
 // rich text; it is escaped instead, so that it shows as it is.

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
@@ -102,6 +103,33 @@ private slots:
         QTextDocument document;
         document.setHtml(tip);
         QCOMPARE(document.toPlainText(), hint);
+    }
+
+    // A table of texts reaches each control in its own way: a label as plain text and
+    // fitted, a check box fitted, a button as its caption, a hint as a hint.
+    void textsReachEachKindOfControl() {
+        velmora::TextTable table;
+        table.Set_Default_Texts();
+        table.set(1, "<b>Begin");
+        table.set(2, "A much longer caption than before");
+        table.set(3, "Open");
+        table.set(4, "<i>Opens</i> a file");
+        QWidget window;
+        QLabel* label = velmora::makeLabel(&window, "L_Test", 0, 0);
+        QCheckBox* box = velmora::makeCheckBox(&window, "CB_Test", 0, 20);
+        auto* button = new QPushButton(&window);
+        const int narrow = box->width();
+        velmora::showTexts(table,
+                           {{label, 1}, {box, 2}, {button, 3}, {button, 4, velmora::ControlText::Hint}});
+        QCOMPARE(shownText(label), QStringLiteral("<b>Begin"));
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(box->text(), QStringLiteral("A much longer caption than before"));
+        QVERIFY(box->width() > narrow);
+        QCOMPARE(box->size(), box->sizeHint());
+        QCOMPARE(button->text(), QStringLiteral("Open"));
+        QTextDocument hint;
+        hint.setHtml(button->toolTip());
+        QCOMPARE(hint.toPlainText(), QStringLiteral("<i>Opens</i> a file"));
     }
 };
 
