@@ -199,5 +199,29 @@ TEST_F(FrameImage, FullTableOf1024FramesFillsEveryEntry) {
     EXPECT_EQ(image.bank2.size(), 32768u);
 }
 
+// The dump reads an entry back with the layout the image builder wrote it with.
+TEST(FrameEntryLayout, AnEntryReadsBackAsWrittenAndOnlyAClearedOneIsEmpty) {
+    FrameEntry entry;
+    entry.CobId = 0x1FFFFFFF | kExtendedIdFlag;
+    entry.TimerSend = 500;
+    entry.TimeOut = 0x01020304;
+    entry.Reserved12 = 12;
+    entry.Direction = kSendDirection;
+    entry.Dimension = 8;
+    entry.Reserved15 = 15;
+    entry.Positions = {0, 1, 2, 3, 500, 65534, kNotMapped, 7};
+    std::vector<std::uint8_t> bytes(kFrameEntrySize, 0xAA);
+    encodeFrameEntry(entry, bytes.data());
+    EXPECT_EQ(bytes, hexBytes("FF FF FF 9F F4 01 00 00 04 03 02 01 0C 01 08 0F"
+                              " 00 00 01 00 02 00 03 00 F4 01 FE FF FF FF 07 00"));
+    EXPECT_EQ(decodeFrameEntry(bytes.data()), entry);
+    EXPECT_FALSE(isEmptyFrameEntry(entry));
+
+    FrameTable table;
+    Clear_Frame_Table(table);
+    EXPECT_TRUE(isEmptyFrameEntry(table.front()));
+    EXPECT_EQ(decodeFrameEntry(Build_Frame_Image(table).data()), table.front());
+}
+
 }  // namespace
 }  // namespace velmora
