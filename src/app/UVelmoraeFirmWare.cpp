@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -15,10 +17,12 @@
 #include "app/startup.h"
 #include "app/version_check_qt.h"
 #include "base/settings.h"
+#include "can/UArrayMap.h"
 #include "can/UCAN_Rec_Frames.h"
 #include "can/UCAN_Send_Frame.h"
 #include "can/U_Rec_Info.h"
 #include "can/U_Sen_Info.h"
+#include "can/array_map_paint_qt.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
@@ -58,7 +62,16 @@ TFVelmoraeFirmWare::TFVelmoraeFirmWare(const std::filesystem::path& programDir, 
     startUp(programDir);
 }
 
-TFVelmoraeFirmWare::~TFVelmoraeFirmWare() = default;
+TFVelmoraeFirmWare::~TFVelmoraeFirmWare() {
+    // The dialogs are this window's children, which QWidget would delete only after
+    // the workspace and the text table (members) are gone; a dialog that still asks
+    // for a text while it is taken down must find them.
+    QList<QPointer<QDialog>> dialogs;
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        dialogs.append(dialog);
+    for (const QPointer<QDialog>& dialog : dialogs)
+        delete dialog.data();
+}
 
 void TFVelmoraeFirmWare::createControls() {
     L_SW_Code = makeSoftwareCodeLabel(this, 16, 8);
@@ -91,6 +104,8 @@ void TFVelmoraeFirmWare::createControls() {
     L_Step_4 = makeGreyBoldLabel(this, "L_Step_4", 16, 260);
     Btn_CAN_Send_Frame = makeButton(this, "Btn_CAN_Send_Frame", ButtonPicture::Send, QRect(80, 244, 170, 36));
     Btn_CAN_Send_Info = makeButton(this, "Btn_CAN_Send_Info", ButtonPicture::Send, QRect(258, 244, 170, 36));
+    // In the free space right of steps 3 and 4: the map of both arrays they fill.
+    Btn_Array_Map = makeButton(this, "Btn_Array_Map", ButtonPicture::Map, QRect(436, 222, 170, 36));
     L_Step_5 = makeGreyBoldLabel(this, "L_Step_5", 16, 304);
     Btn_CreateBin = makeButton(this, "Btn_CreateBin", ButtonPicture::Update, QRect(80, 288, 170, 36));
 
@@ -106,7 +121,7 @@ void TFVelmoraeFirmWare::createControls() {
 
     for (QPushButton* button :
          {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame, Btn_CAN_Rec_Info,
-          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin}) {
+          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin, Btn_Array_Map}) {
         connect(button, &QPushButton::clicked, this, &TFVelmoraeFirmWare::Btn_Click);
     }
 
@@ -149,8 +164,9 @@ void TFVelmoraeFirmWare::createDialogs() {
     recInfo_ = new TF_Rec_Info(context_, this);
     canSendFrame_ = new TFCAN_Send_Frame(context_, this);
     senInfo_ = new TF_Sen_Info(context_, this);
-    languageOrder_ = {bootTcp_,      newProject_, openConf_,     parGen_, softOptions_,
-                      canRecFrames_, recInfo_,    canSendFrame_, senInfo_};
+    arrayMap_ = new TFArrayMap(context_, recInfo_, senInfo_, this);
+    languageOrder_ = {bootTcp_,      newProject_, openConf_,     parGen_,  softOptions_,
+                      canRecFrames_, recInfo_,    canSendFrame_, senInfo_, arrayMap_};
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -198,7 +214,9 @@ void TFVelmoraeFirmWare::Set_Lang() {
                        {Btn_CAN_Send_Frame, 50},
                        {Btn_CAN_Send_Frame, 54, ControlText::Hint},
                        {Btn_CAN_Send_Info, 51},
-                       {Btn_CAN_Send_Info, 55, ControlText::Hint}});
+                       {Btn_CAN_Send_Info, 55, ControlText::Hint},
+                       {Btn_Array_Map, array_map_text::kMainButton},
+                       {Btn_Array_Map, array_map_text::kMainButtonHint, ControlText::Hint}});
     updateConfigurationLabels();
 }
 
@@ -266,6 +284,8 @@ void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
         senInfo_->exec();
     } else if (button == Btn_CreateBin) {
         Update_Device();
+    } else if (button == Btn_Array_Map) {
+        arrayMap_->exec();
     }
 }
 

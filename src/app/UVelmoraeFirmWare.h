@@ -24,6 +24,7 @@ class TFCAN_Rec_Frames;
 class TF_Rec_Info;
 class TFCAN_Send_Frame;
 class TF_Sen_Info;
+class TFArrayMap;
 class VersionCheck;
 
 // The main window: the software's identity, the active configuration and the five
@@ -51,6 +52,7 @@ public:
     TFParGen* parGen() const { return parGen_; }
     TFSoftOptions* softOptions() const { return softOptions_; }
     TFBootTCP* bootTcp() const { return bootTcp_; }
+    TFArrayMap* arrayMap() const { return arrayMap_; }
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded: this one,
@@ -108,6 +110,7 @@ private:
     QPushButton* Btn_CAN_Send_Frame = nullptr;
     QPushButton* Btn_CAN_Send_Info = nullptr;
     QPushButton* Btn_CreateBin = nullptr;
+    QPushButton* Btn_Array_Map = nullptr;  // beside steps 3 and 4, for both arrays
     QLabel* L_Zandrik = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* timerUpdate_ = nullptr;
@@ -124,6 +127,7 @@ private:
     TF_Rec_Info* recInfo_ = nullptr;
     TFCAN_Send_Frame* canSendFrame_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
+    TFArrayMap* arrayMap_ = nullptr;
     // The dialogs with texts, in the order a change of language re-texts them.
     std::vector<PanelDialog*> languageOrder_;
 };

@@ -1,6 +1,7 @@
 #include "can/byte_map_dialog_qt.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFocusEvent>
 #include <QFrame>
@@ -155,12 +156,31 @@ void ByteMapDialog::showEvent(QShowEvent* event) {
     // A window the system shows again (restored after being minimised) keeps the
     // edits made so far; only a new showing reloads the files.
     const bool newShowing = !event->spontaneous();
-    if (newShowing)
+    if (newShowing) {
         FormShow();
+        showRequestedByte();
+    }
     PanelDialog::showEvent(event);
     if (newShowing && !map_.problems.empty())
         QMetaObject::invokeMethod(
             this, [this] { reportProblems(); }, Qt::QueuedConnection);
+}
+
+void ByteMapDialog::showAtNextShowing(std::size_t frame, int byteNumber) {
+    nextShowing_ = std::pair{frame, byteNumber};
+}
+
+void ByteMapDialog::showRequestedByte() {
+    const std::optional<std::pair<std::size_t, int>> requested = std::exchange(nextShowing_, std::nullopt);
+    if (!requested || requested->first >= map_.Data_arr.size() || requested->second < 1 ||
+        requested->second > kFrameBytes)
+        return;
+    ListBox1->setCurrentRow(static_cast<int>(requested->first));
+    if (!Panel[requested->second - 1]->isEnabled())
+        return;  // the frame has no such byte (any more)
+    QLineEdit* edit = Edit[requested->second - 1];
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void ByteMapDialog::FormShow() {

@@ -21,6 +21,10 @@ public:
 
     void Set_Lang() override;
     const ByteMap& byteMap() const { return map_; }
+    // The next showing selects frame `frame` (from 0) and puts the focus into the edit
+    // of data byte `byteNumber` (1 .. 8), instead of showing the first frame: the array
+    // map opens the dialog where a byte is to be mended.
+    void showAtNextShowing(std::size_t frame, int byteNumber);
 
 protected:
     // Loads the three files, fills the list and shows the first frame.
@@ -50,10 +54,12 @@ private:
     void createControls();
     void layOutPanels();
     void reportProblems();
+    void showRequestedByte();
     int editNumber(QObject* object) const;
 
     ByteMapFiles files_;
     bool checkingEdit_ = false;
+    std::optional<std::pair<std::size_t, int>> nextShowing_;
 
     QLabel* ST_Title_Cob;
     QLabel* ST_Title_Bytes;

@@ -14,5 +14,7 @@ int runTexts(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runCompile(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runDump(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runCheck(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runMap(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runAutomap(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

@@ -11,10 +11,9 @@ using Command = std::function<int(const velmora::cli::Arguments&, std::ostream&,
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
-        {"texts", velmora::cli::runTexts},
-        {"compile", velmora::cli::runCompile},
-        {"dump", velmora::cli::runDump},
-        {"check", velmora::cli::runCheck},
+        {"texts", velmora::cli::runTexts}, {"compile", velmora::cli::runCompile},
+        {"dump", velmora::cli::runDump},   {"check", velmora::cli::runCheck},
+        {"map", velmora::cli::runMap},     {"automap", velmora::cli::runAutomap},
     };
     return table;
 }
@@ -26,7 +25,12 @@ void printUsage(std::ostream& out) {
            "  compile PROJECT_DIR     compile a configuration into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
            "  dump [--json] FILE      decode a bank1.bin or bank2.bin\n"
            "  check PROJECT_DIR       list every problem of a configuration, by file and row\n"
-           "                          (exit status 0: none, 1: problems found)\n";
+           "                          (exit status 0: none, 1: problems found)\n"
+           "  map PROJECT_DIR [--format text|csv|json]\n"
+           "                          print which CAN data byte uses each byte of the EtherNet/IP arrays\n"
+           "  automap PROJECT_DIR --receive|--send\n"
+           "                          map the unmapped data bytes to the lowest free bytes of the input\n"
+           "                          (--receive) or output (--send) array\n";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace velmora {
 // only replace entries.
 class TextTable {
 public:
-    static constexpr int kTextCount = 2500;
+    static constexpr int kTextCount = 2600;
 
     // Text number n; a number outside the table reads as a single blank.
     const std::string& operator[](int number) const;
@@ -22,7 +22,7 @@ public:
     void set(int number, std::string text);
     const std::vector<std::string>& entries() const { return entries_; }
 
-    // Clears the table and adds the 2500 built-in English texts.
+    // Clears the table and adds the built-in English texts.
     void Set_Default_Texts();
 
 private:

@@ -122,6 +122,17 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
             p.drawArc(QRectF(8, 8, 32, 32), 30 * 16, 300 * 16);
             p.drawPolyline(QPolygonF({QPointF(33, 6), QPointF(38, 13), QPointF(30, 16)}));
             break;
+        case ButtonPicture::Map:
+            // A grid of bytes, some of them taken.
+            p.setPen(QPen(grey, 1.5));
+            for (int row = 0; row < 4; ++row) {
+                for (int column = 0; column < 4; ++column) {
+                    const bool used = (row * 4 + column) % 3 != 2;
+                    p.setBrush(used ? (row < 2 ? blue : green) : QColor(Qt::white));
+                    p.drawRect(QRectF(5 + column * 10, 5 + row * 10, 8, 8));
+                }
+            }
+            break;
         case ButtonPicture::Copy:
         case ButtonPicture::Paste:
             drawSheet(p, grey, QRectF(8, 6, 22, 28));

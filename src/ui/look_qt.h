@@ -89,7 +89,8 @@ enum class ButtonPicture {
     Paste,
     Previous,
     Next,
-    Check
+    Check,
+    Map
 };
 QIcon buttonIcon(ButtonPicture picture);
 

@@ -8,12 +8,17 @@
 
 #include "app/UAbout.h"
 #include "app/UVelmoraeFirmWare.h"
+#include "can/UArrayMap.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
 using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
+using velmora::testing::RecordingMessages;
+using velmora::testing::TempDir;
 using velmora::testing::writeBytes;
 
 class MainWindowTest : public QObject {
@@ -72,7 +77,7 @@ private slots:
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"),
                  QStringLiteral("Use Step1 to open or create new configuration"));
         for (const char* name : {"Btn_Prm_Gen", "Btn_CAN_Rec_Frame", "Btn_CAN_Rec_Info", "Btn_CAN_Send_Frame",
-                                 "Btn_CAN_Send_Info", "Btn_CreateBin"}) {
+                                 "Btn_CAN_Send_Info", "Btn_CreateBin", "Btn_Array_Map"}) {
             program.messages.clear();
             QTest::mouseClick(child<QPushButton>(&window, name), Qt::LeftButton);
             QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
@@ -208,6 +213,49 @@ private slots:
         QCOMPARE(program.messages.texts(QStringLiteral("error")).size(), 1);
         QVERIFY(program.messages.texts().first().contains(QStringLiteral("Velmora.xml")));
         QCOMPARE(labelText(&window, "L_Begin"), QStringLiteral("Begin"));
+    }
+
+    // The array map's button sits in the free space right of steps 3 and 4, in the
+    // look of the step buttons, clear of every other control.
+    void arrayMapButtonSitsBesideStepsThreeAndFour() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        auto* button = child<QPushButton>(&window, "Btn_Array_Map");
+        QCOMPARE(button->size(), child<QPushButton>(&window, "Btn_CAN_Rec_Info")->size());
+        QCOMPARE(button->text(), QStringLiteral("Array Map"));
+        QVERIFY(button->geometry().top() >=
+                child<QPushButton>(&window, "Btn_CAN_Rec_Info")->geometry().top());
+        QVERIFY(button->geometry().bottom() <=
+                child<QPushButton>(&window, "Btn_CAN_Send_Info")->geometry().bottom());
+        QVERIFY(window.rect().contains(button->geometry()));
+        for (QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != button && !other->isWindow() && !other->isHidden())
+                QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
+        }
+    }
+
+    void arrayMapButtonOpensTheMapOfTheOpenConfiguration() {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7");
+        writeBytes(dir / "PROJECTS" / "Plant 7" / "Send_Frame.xml",
+                   "<PROFINET_to_Send_CAN><Send_Frames><row Cob_Id=\"0x201\" Type=\"2.0A (11 bits)\" "
+                   "Dimension=\"2\" Send_Type=\"\" Timer_Send=\"0\" Mnemonic=\"\"/></Send_Frames>"
+                   "</PROFINET_to_Send_CAN>");
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        window.createDialogs();
+        std::size_t unmapped = 0;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(window.arrayMap()->isVisible());
+            unmapped = window.arrayMap()->arrayMap().output.unmapped.size();
+            window.arrayMap()->accept();
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_Array_Map"), Qt::LeftButton);
+        QCOMPARE(unmapped, std::size_t{2});
+        QVERIFY(messages.shown.empty());
     }
 
     void aboutShowsTheProductIdentity() {

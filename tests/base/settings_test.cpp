@@ -227,7 +227,7 @@ TEST_F(StartUp, FirstStartInAnEmptyFolder) {
     EXPECT_EQ(valuesOf(workspace), kDefaults);
     EXPECT_FALSE(workspace.isProjectOpen());
     EXPECT_FALSE(workspace.versionCheckEnabled());
-    EXPECT_EQ(texts.TextCount(), 2500);
+    EXPECT_EQ(texts.TextCount(), TextTable::kTextCount);
     EXPECT_EQ(texts[18], "Error! Project not Valid");
 }
 
@@ -272,7 +272,7 @@ TEST_F(StartUp, MalformedSettingsAreToldOnceAndStartUpCompletes) {
     EXPECT_EQ(problems[0].rfind(texts[kTextSettingsUnreadable], 0), 0u);
     EXPECT_NE(problems[0].find("Velmora.xml"), std::string::npos);
     EXPECT_EQ(valuesOf(workspace), kDefaults);
-    EXPECT_EQ(texts.TextCount(), 2500);
+    EXPECT_EQ(texts.TextCount(), TextTable::kTextCount);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "LANGUAGE"));
 }
 

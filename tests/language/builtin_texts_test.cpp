@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kTextCount = 2500;
+constexpr int kTextCount = 2600;
 constexpr std::string_view kFiller = " ";
 
 // The built-in text of a number, or the filler blank when the table does not list it.
@@ -41,7 +41,8 @@ TEST(BuiltinTexts, ListsNoEmptyTextAndNoFillerBlank) {
 
 TEST(BuiltinTexts, SiblingProductBlocksStayBlank) {
     for (const BuiltinText& entry : builtinTexts()) {
-        const bool siblingEditor = (entry.number >= 600 && entry.number < 1700) || entry.number >= 2300;
+        const bool siblingEditor =
+            (entry.number >= 600 && entry.number < 1700) || (entry.number >= 2300 && entry.number < 2500);
         EXPECT_FALSE(siblingEditor) << "number " << entry.number << " belongs to a sibling editor";
     }
 }
@@ -89,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(ProductWindows, BuiltinTextBlock, ::testing::Values(
     BlockCase{"receive frame list", 1900, 1999, 1919, 20},
     BlockCase{"receive byte map", 2000, 2099, 2029, 30},
     BlockCase{"send frame list", 2100, 2199, 2120, 21},
-    BlockCase{"send byte map", 2200, 2299, 2224, 25}));
+    BlockCase{"send byte map", 2200, 2299, 2224, 25},
+    // Windows of this program beyond the converter's own table.
+    BlockCase{"array map", 2500, 2599, 2558, 59}));
 // clang-format on
 
 // The byte maps number their per-byte captions and range errors by data byte.

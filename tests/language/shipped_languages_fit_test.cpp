@@ -34,6 +34,7 @@
 #include "app/USoftOptions.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "app/configurations.h"
+#include "can/UArrayMap.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "support/loopback_http_server.h"
@@ -356,8 +357,11 @@ private:
             option.orientation = header->orientation();
             option.text = header->model()->headerData(i, header->orientation()).toString();
             option.textAlignment = header->defaultAlignment();
+            // A row header's sections run down: each is as wide as the header itself.
             option.rect =
-                QRect(header->sectionViewportPosition(i), 0, header->sectionSize(i), header->height());
+                header->orientation() == Qt::Horizontal
+                    ? QRect(header->sectionViewportPosition(i), 0, header->sectionSize(i), header->height())
+                    : QRect(0, header->sectionViewportPosition(i), header->width(), header->sectionSize(i));
             const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
             const int needed = metrics.horizontalAdvance(option.text);
             if (needed > label.width())
@@ -712,6 +716,26 @@ private slots:
         show(window);
         QCOMPARE(frames->count(), 0);
         fit.check(window, QStringLiteral("no frames"));
+        reportFailures(fit, program.messages);
+    }
+
+    void arrayMap_data() { languageRows(); }
+    void arrayMap() {
+        QFETCH(QString, language);
+        Program program(language);
+        FitCheck fit(language);
+        velmora::TFArrayMap* dialog = program.window->arrayMap();
+        show(dialog);
+        QVERIFY(child<QTableView>(dialog, "Grid_Input")->model()->rowCount() > 0);
+        fit.check(dialog, QStringLiteral("input array"));
+        dialog->showSide(velmora::ArraySide::Output);
+        fit.check(dialog, QStringLiteral("output array"));
+        for (int filter = 1; filter < 4; ++filter) {
+            child<QComboBox>(dialog, "CB_Show")->setCurrentIndex(filter);
+            fit.check(dialog, QStringLiteral("filter ") + QString::number(filter));
+        }
+        child<QLineEdit>(dialog, "E_Find")->setText(QStringLiteral("0x201"));
+        fit.check(dialog, QStringLiteral("frame found"));
         reportFailures(fit, program.messages);
     }
 

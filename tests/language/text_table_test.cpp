@@ -11,18 +11,20 @@ namespace {
 using testing::TempDir;
 using testing::writeBytes;
 
-TEST(TextTable, BuiltInTableHas2500EntriesAndBlanksElsewhere) {
+TEST(TextTable, BuiltInTableHas2600EntriesAndBlanksElsewhere) {
     TextTable table;
     table.Set_Default_Texts();
-    ASSERT_EQ(table.TextCount(), 2500);
+    ASSERT_EQ(table.TextCount(), 2600);
     EXPECT_EQ(table[0], "Begin");
     EXPECT_EQ(table[34], " ");
     EXPECT_EQ(table[650], " ");
     EXPECT_EQ(table[2499], " ");
+    EXPECT_EQ(table[2500], "Array Map");
+    EXPECT_EQ(table[2599], " ");
     for (const std::string& entry : table.entries())
         EXPECT_FALSE(entry.empty());
     EXPECT_EQ(table[-1], " ");
-    EXPECT_EQ(table[2500], " ");
+    EXPECT_EQ(table[2600], " ");
 }
 
 struct LineCase {
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Grammar, LanguageLine, ::testing::Values(
     LineCase{"Plain", "STR12 = Informazioni", 12, "Informazioni"},
     LineCase{"NoBlankBeforeEqualsLosesLastDigit", "STR12= Informazioni", 1, "Informazioni"},
     LineCase{"LastEntry", "STR2499 = Last", 2499, "Last"},
-    LineCase{"BeyondTable", "STR2500 = Nothing", -1, ""},
+    LineCase{"ArrayMapBlock", "STR2599 = Last", 2599, "Last"},
+    LineCase{"BeyondTable", "STR2600 = Nothing", -1, ""},
     LineCase{"Negative", "STR-1 = Nothing", -1, ""},
     LineCase{"HexNumber", "STR$C = Hex", 12, "Hex"},
     LineCase{"LeadingBlanksAndTabs", " \t  STR5 = Passo 5", 5, "Passo 5"},
@@ -84,7 +87,7 @@ TEST(LanguageFile, LaterLinesOverrideAndAllLineEndsCount) {
     EXPECT_EQ(table[1], "d");
     EXPECT_EQ(table[2], "b");
     EXPECT_EQ(table[3], "c");
-    EXPECT_EQ(table.TextCount(), 2500);
+    EXPECT_EQ(table.TextCount(), TextTable::kTextCount);
 }
 
 struct EncodingCase {
@@ -148,7 +151,7 @@ TEST(LanguageFile, AnyBytesAtAllKeepTheTableWhole) {
         TextTable table;
         table.Set_Default_Texts();
         EXPECT_NO_THROW(Load_Lng_File(table, dir / "Bad.lng"));
-        EXPECT_EQ(table.TextCount(), 2500);
+        EXPECT_EQ(table.TextCount(), TextTable::kTextCount);
     }
 }
 
