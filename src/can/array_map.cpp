@@ -12,12 +12,12 @@
 #include "base/text_utils.h"
 #include "base/xml_file.h"
 #include "can/frame_lists.h"
+#include "can/project_files.h"
 #include "comm/par_gen.h"
 
 namespace velmora {
 namespace {
 
-constexpr const char* kDimensionAttribute = "Dimension";
 constexpr int kGridColumns = 16;
 
 // Positions the map can show: a file holds at most 65534 (65535 is "not mapped").
