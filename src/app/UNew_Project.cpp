@@ -33,14 +33,13 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
 }
 
 void TFNew_Project::Set_Lang() {
-    setWindowTitle(text(100));
-    setLabelText(L_SW_Desc(), text(101));
-    setLabelText(Label1, text(102));
-    Btn_OK->setText(text(103));
-    Btn_Cancel->setText(text(104));
-    setHint(E_New_Proj, text(108));
-    setHint(Btn_OK, text(109));
-    setHint(Btn_Cancel, text(110));
+    setTitleTexts(100, 101);
+    showTexts(context_.texts, {{Label1, 102},
+                               {Btn_OK, 103},
+                               {Btn_Cancel, 104},
+                               {E_New_Proj, 108, ControlText::Hint},
+                               {Btn_OK, 109, ControlText::Hint},
+                               {Btn_Cancel, 110, ControlText::Hint}});
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

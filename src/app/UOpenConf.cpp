@@ -41,15 +41,15 @@ TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : PanelDialog(conte
 }
 
 void TFOpenConf::Set_Lang() {
-    setWindowTitle(text(200));
-    setLabelText(L_SW_Desc(), text(201));
-    setLabelText(Label1, text(202));
-    ListBox1->setAccessibleName(text(202));  // a list takes no buddy label
-    Btn_OK->setText(text(203));
-    Btn_Cancel->setText(text(204));
-    setHint(ListBox1, text(205));
-    setHint(Btn_OK, text(206));
-    setHint(Btn_Cancel, text(207));
+    setTitleTexts(200, 201);
+    // A list takes no buddy label: it is named after the caption above it.
+    showTexts(context_.texts, {{Label1, 202},
+                               {ListBox1, 202, ControlText::Name},
+                               {Btn_OK, 203},
+                               {Btn_Cancel, 204},
+                               {ListBox1, 205, ControlText::Hint},
+                               {Btn_OK, 206, ControlText::Hint},
+                               {Btn_Cancel, 207, ControlText::Hint}});
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {

@@ -115,9 +115,11 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QWidget* makePage(const char* name) {
+// A new page of the page control, at its end.
+QWidget* addPage(QTabWidget* pages, const char* name) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
+    pages->addTab(page, QString());
     return page;
 }
 
@@ -142,15 +144,14 @@ TFSoftOptions::TFSoftOptions(AppContext& context, std::function<void()> changeLa
     createConnectionPage();
     createSettingsPage();
     // The page of the advanced functions belongs to other products of the family.
-    TS_AdvanceFunctions = makePage("TS_AdvanceFunctions");
-    PC_Options->setTabVisible(PC_Options->addTab(TS_AdvanceFunctions, QString()), false);
+    TS_AdvanceFunctions = addPage(PC_Options, "TS_AdvanceFunctions");
+    PC_Options->setTabVisible(PC_Options->indexOf(TS_AdvanceFunctions), false);
     createButtons();
     Set_Lang();
 }
 
 void TFSoftOptions::createLanguagePage() {
-    TS_Language = makePage("TS_Language");
-    PC_Options->addTab(TS_Language, QString());
+    TS_Language = addPage(PC_Options, "TS_Language");
     L_Sel_Lang = makeLabel(TS_Language, "L_Sel_Lang", 12, 11);
     for (int k = 0; k < kLanguageSlots; ++k) {
         const auto choose = [this, k] { LangClick(k + 1); };
@@ -183,8 +184,7 @@ void TFSoftOptions::createLanguagePage() {
 }
 
 void TFSoftOptions::createConnectionPage() {
-    TS_Con_Options = makePage("TS_Con_Options");
-    PC_Options->addTab(TS_Con_Options, QString());
+    TS_Con_Options = addPage(PC_Options, "TS_Con_Options");
     CB_En_Con = makeCheckBox(TS_Con_Options, "CB_En_Con", 12, 16);
     CB_Update = makeCheckBox(TS_Con_Options, "CB_Update", 36, 47);
     Btn_Check_Update = makeButton(TS_Con_Options, "Btn_Check_Update", ButtonPicture::Update,
@@ -198,8 +198,7 @@ void TFSoftOptions::createConnectionPage() {
 }
 
 void TFSoftOptions::createSettingsPage() {
-    TS_Soft_Settings = makePage("TS_Soft_Settings");
-    PC_Options->addTab(TS_Soft_Settings, QString());
+    TS_Soft_Settings = addPage(PC_Options, "TS_Soft_Settings");
     CB_Soft_Set_Jump_Table = makeCheckBox(TS_Soft_Settings, "CB_Soft_Set_Jump_Table", 12, 16);
     CB_DoubleClick_Auto_Size = makeCheckBox(TS_Soft_Settings, "CB_DoubleClick_Auto_Size", 12, 39);
     for (QCheckBox* box : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size}) {
@@ -217,23 +216,23 @@ void TFSoftOptions::createButtons() {
 }
 
 void TFSoftOptions::Set_Lang() {
-    setWindowTitle(text(300));
-    setLabelText(L_SW_Desc(), text(301));
-    PC_Options->setAccessibleName(text(301));
+    setTitleTexts(300, 301);
     PC_Options->setTabText(PC_Options->indexOf(TS_Language), text(302));
     PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), text(303));
     PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), text(321));
-    setLabelText(L_Sel_Lang, text(304));
     setLabelText(L_Page_Lang, text(305) + QStringLiteral("1") + text(306) + QStringLiteral("1"));
-    Btn_Prev->setText(text(307));
-    Btn_Next->setText(text(308));
-    setCheckBoxText(CB_En_Con, text(309));
-    setCheckBoxText(CB_Update, text(310));
-    Btn_Check_Update->setText(text(311));
-    Btn_OK->setText(text(312));
-    Btn_Cancel->setText(text(313));
-    setCheckBoxText(CB_Soft_Set_Jump_Table, text(322));
-    setCheckBoxText(CB_DoubleClick_Auto_Size, text(323));
+    // The page control is named after the window's description.
+    showTexts(context_.texts, {{PC_Options, 301, ControlText::Name},
+                               {L_Sel_Lang, 304},
+                               {Btn_Prev, 307},
+                               {Btn_Next, 308},
+                               {CB_En_Con, 309},
+                               {CB_Update, 310},
+                               {Btn_Check_Update, 311},
+                               {Btn_OK, 312},
+                               {Btn_Cancel, 313},
+                               {CB_Soft_Set_Jump_Table, 322},
+                               {CB_DoubleClick_Auto_Size, 323}});
 }
 
 // Minimising and restoring the dialog is neither a closing nor a new opening: what

@@ -198,34 +198,35 @@ void TFVelmoraeFirmWare::updateConfigurationLabels() {
 }
 
 void TFVelmoraeFirmWare::Set_Lang() {
-    setLabelText(L_Begin, context_.text(0));
-    setLabelText(L_Step_1, context_.text(1));
-    setLabelText(L_Step_2, context_.text(2));
-    setLabelText(L_Step_3, context_.text(3));
-    setLabelText(L_Step_4, context_.text(4));
-    setLabelText(L_Step_5, context_.text(5));
+    // Buttons with a picture only have a hint; the step buttons a caption and a hint.
+    showTexts(texts_, {{L_Begin, 0},
+                       {L_Step_1, 1},
+                       {L_Step_2, 2},
+                       {L_Step_3, 3},
+                       {L_Step_4, 4},
+                       {L_Step_5, 5},
+                       {Btn_Info, 12, ControlText::Hint},
+                       {Btn_Opz, 13, ControlText::Hint},
+                       {Btn_Close, 14, ControlText::Hint},
+                       {Btn_New, 15},
+                       {Btn_New, 30, ControlText::Hint},
+                       {Btn_Open, 16},
+                       {Btn_Open, 31, ControlText::Hint},
+                       {Btn_CreateBin, 17},
+                       {Btn_CreateBin, 33, ControlText::Hint},
+                       {Btn_Prm_Gen, 20},
+                       {Btn_Prm_Gen, 32, ControlText::Hint},
+                       {Btn_CAN_Rec_Frame, 48},
+                       {Btn_CAN_Rec_Frame, 52, ControlText::Hint},
+                       {Btn_CAN_Rec_Info, 49},
+                       {Btn_CAN_Rec_Info, 53, ControlText::Hint},
+                       {Btn_CAN_Send_Frame, 50},
+                       {Btn_CAN_Send_Frame, 54, ControlText::Hint},
+                       {Btn_CAN_Send_Info, 51},
+                       {Btn_CAN_Send_Info, 55, ControlText::Hint},
+                       {Btn_Array_Map, array_map_text::kMainButton},
+                       {Btn_Array_Map, array_map_text::kMainButtonHint, ControlText::Hint}});
     updateConfigurationLabels();
-    setHint(Btn_Info, context_.text(12));
-    setHint(Btn_Opz, context_.text(13));
-    setHint(Btn_Close, context_.text(14));
-    Btn_New->setText(context_.text(15));
-    setHint(Btn_New, context_.text(30));
-    Btn_Open->setText(context_.text(16));
-    setHint(Btn_Open, context_.text(31));
-    Btn_CreateBin->setText(context_.text(17));
-    setHint(Btn_CreateBin, context_.text(33));
-    Btn_Prm_Gen->setText(context_.text(20));
-    setHint(Btn_Prm_Gen, context_.text(32));
-    Btn_CAN_Rec_Frame->setText(context_.text(48));
-    setHint(Btn_CAN_Rec_Frame, context_.text(52));
-    Btn_CAN_Rec_Info->setText(context_.text(49));
-    setHint(Btn_CAN_Rec_Info, context_.text(53));
-    Btn_CAN_Send_Frame->setText(context_.text(50));
-    setHint(Btn_CAN_Send_Frame, context_.text(54));
-    Btn_CAN_Send_Info->setText(context_.text(51));
-    setHint(Btn_CAN_Send_Info, context_.text(55));
-    Btn_Array_Map->setText(context_.text(array_map_text::kMainButton));
-    setHint(Btn_Array_Map, context_.text(array_map_text::kMainButtonHint));
 }
 
 void TFVelmoraeFirmWare::Change_Language() {

@@ -21,7 +21,7 @@ inline constexpr const char* kRequestUserAgent = "Mozilla/3.0 (compatible; Indy 
 // version page answers with a few bytes, anything larger is not that page.
 inline constexpr std::size_t kMaxVersionReplyBytes = 4096;
 
-// A version text "d.ddd" as the number of its four digits (1.001 -> 1001); the text
+// A version text "d.ddd" as the number of its four digits (2.345 -> 2345); the text
 // after the first blank is taken when there is one. -1 when it cannot be converted.
 int Conv_Version(std::string_view Ver_str);
 

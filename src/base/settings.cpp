@@ -6,13 +6,28 @@
 namespace velmora {
 namespace {
 
-bool readFlag(pugi::xml_node group, const char* name) {
-    return leafText(group, name) == std::optional<std::string>("1");
-}
+// The names of Velmora.xml, in the order they are written: a root, one group element
+// per text value, and one group of flags stored as "1" or "0".
+constexpr const char* kRoot = "Conf_Settings";
+constexpr const char* kFlagGroup = "lastinternet";
 
-const char* flagText(bool flag) {
-    return flag ? "1" : "0";
-}
+struct TextSetting {
+    const char* group;
+    const char* name;
+    std::string Workspace::*value;
+};
+const TextSetting kTextSettings[] = {{"lastproj", "projectname", &Workspace::ProjectName},
+                                     {"lastipadd", "ipaddress", &Workspace::DeviceIpAddress},
+                                     {"lastlang", "language", &Workspace::LanguageName}};
+
+struct FlagSetting {
+    const char* name;
+    bool Workspace::*value;
+};
+const FlagSetting kFlagSettings[] = {{"enable_internet", &Workspace::EnableInternet},
+                                     {"enable_update", &Workspace::EnableUpdateCheck},
+                                     {"enable_jump_field_tables", &Workspace::JumpFieldOnEnter},
+                                     {"Double_Click_Auto_Size", &Workspace::AutoSizeOnDoubleClick}};
 
 void addLeaf(pugi::xml_node parent, const char* name, const std::string& text) {
     parent.append_child(name).text().set(text.c_str());
@@ -21,28 +36,26 @@ void addLeaf(pugi::xml_node parent, const char* name, const std::string& text) {
 }  // namespace
 
 void setDefaultSettings(Workspace& workspace) {
-    workspace.ProjectName.clear();
+    // A workspace's own initial values are the settings' defaults.
+    static const Workspace defaults;
+    for (const TextSetting& setting : kTextSettings)
+        workspace.*setting.value = defaults.*setting.value;
+    for (const FlagSetting& flag : kFlagSettings)
+        workspace.*flag.value = defaults.*flag.value;
     workspace.ProjectDir.clear();
-    workspace.DeviceIpAddress = "192.168.2.205";
-    workspace.LanguageName = "English";
-    workspace.EnableInternet = false;
-    workspace.EnableUpdateCheck = false;
-    workspace.JumpFieldOnEnter = false;
-    workspace.AutoSizeOnDoubleClick = false;
 }
 
 void readSettings(Workspace& workspace, const pugi::xml_document& document) {
     setDefaultSettings(workspace);
     const pugi::xml_node root = rootNode(document);
-    workspace.ProjectName = leafText(childElement(root, "lastproj"), "projectname").value_or("");
-    workspace.DeviceIpAddress =
-        leafText(childElement(root, "lastipadd"), "ipaddress").value_or("192.168.2.205");
-    workspace.LanguageName = leafText(childElement(root, "lastlang"), "language").value_or("English");
-    const pugi::xml_node flags = childElement(root, "lastinternet");
-    workspace.EnableInternet = readFlag(flags, "enable_internet");
-    workspace.EnableUpdateCheck = readFlag(flags, "enable_update");
-    workspace.JumpFieldOnEnter = readFlag(flags, "enable_jump_field_tables");
-    workspace.AutoSizeOnDoubleClick = readFlag(flags, "Double_Click_Auto_Size");
+    for (const TextSetting& setting : kTextSettings) {
+        if (std::optional<std::string> text = leafText(childElement(root, setting.group), setting.name))
+            workspace.*setting.value = std::move(*text);
+    }
+    // Only the exact text "1" sets a flag.
+    const pugi::xml_node flags = childElement(root, kFlagGroup);
+    for (const FlagSetting& flag : kFlagSettings)
+        workspace.*flag.value = leafText(flags, flag.name) == std::optional<std::string>("1");
 }
 
 std::optional<std::string> loadSettingsFile(Workspace& workspace) {
@@ -63,15 +76,12 @@ std::optional<std::string> loadSettingsFile(Workspace& workspace) {
 namespace {
 
 void buildSettingsDocument(pugi::xml_document& document, const Workspace& workspace) {
-    pugi::xml_node root = document.append_child("Conf_Settings");
-    addLeaf(root.append_child("lastproj"), "projectname", workspace.ProjectName);
-    addLeaf(root.append_child("lastipadd"), "ipaddress", workspace.DeviceIpAddress);
-    addLeaf(root.append_child("lastlang"), "language", workspace.LanguageName);
-    pugi::xml_node flags = root.append_child("lastinternet");
-    addLeaf(flags, "enable_internet", flagText(workspace.EnableInternet));
-    addLeaf(flags, "enable_update", flagText(workspace.EnableUpdateCheck));
-    addLeaf(flags, "enable_jump_field_tables", flagText(workspace.JumpFieldOnEnter));
-    addLeaf(flags, "Double_Click_Auto_Size", flagText(workspace.AutoSizeOnDoubleClick));
+    pugi::xml_node root = document.append_child(kRoot);
+    for (const TextSetting& setting : kTextSettings)
+        addLeaf(root.append_child(setting.group), setting.name, workspace.*setting.value);
+    pugi::xml_node flags = root.append_child(kFlagGroup);
+    for (const FlagSetting& flag : kFlagSettings)
+        addLeaf(flags, flag.name, workspace.*flag.value ? "1" : "0");
 }
 
 }  // namespace

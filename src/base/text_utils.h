@@ -30,4 +30,32 @@ inline std::string upperCaseAscii(std::string_view text) {
     return upper;
 }
 
+// The text as a JSON string: in quotes, with quote and backslash escaped, line
+// breaks and tabs as \n, \r, \t and the other control characters as \u00XX. Bytes
+// beyond ASCII are kept as they are (the program's texts are UTF-8).
+inline std::string jsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (code < 0x20) {
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace velmora

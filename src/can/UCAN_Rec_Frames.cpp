@@ -18,12 +18,7 @@ TFCAN_Rec_Frames::TFCAN_Rec_Frames(AppContext& context, QWidget* parent)
     : FrameListDialog(context, "TFCAN_Rec_Frames", kFirstText, 64, receiveColumns(), parent) {}
 
 FrameRows TFCAN_Rec_Frames::readFileRows(std::vector<FileProblem>& problems) const {
-    ReceiveFrameList list = readReceiveFrameList(listFile());
-    problems = std::move(list.problems);
-    FrameRows rows;
-    for (const ReceiveFrame& frame : list.frames)
-        rows.push_back(cellsOf(frame));
-    return rows;
+    return rowsOf(readReceiveFrameList(listFile()), problems);
 }
 
 std::optional<std::string> TFCAN_Rec_Frames::checkRows(const FrameRows& rows) const {

@@ -19,12 +19,7 @@ TFCAN_Send_Frame::TFCAN_Send_Frame(AppContext& context, QWidget* parent)
     : FrameListDialog(context, "TFCAN_Send_Frame", kFirstText, 64, sendColumns(), parent) {}
 
 FrameRows TFCAN_Send_Frame::readFileRows(std::vector<FileProblem>& problems) const {
-    SendFrameList list = readSendFrameList(listFile());
-    problems = std::move(list.problems);
-    FrameRows rows;
-    for (const SendFrame& frame : list.frames)
-        rows.push_back(cellsOf(frame));
-    return rows;
+    return rowsOf(readSendFrameList(listFile()), problems);
 }
 
 std::optional<std::string> TFCAN_Send_Frame::checkRows(const FrameRows& rows) const {

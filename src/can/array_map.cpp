@@ -9,14 +9,15 @@
 
 #include "base/file_io.h"
 #include "base/numbers.h"
+#include "base/text_utils.h"
 #include "base/xml_file.h"
 #include "can/frame_lists.h"
+#include "can/project_files.h"
 #include "comm/par_gen.h"
 
 namespace velmora {
 namespace {
 
-constexpr const char* kDimensionAttribute = "Dimension";
 constexpr int kGridColumns = 16;
 
 // Positions the map can show: a file holds at most 65534 (65535 is "not mapped").
@@ -107,30 +108,6 @@ void setStates(std::vector<ArrayUse>& uses, ArraySide side, std::int32_t size) {
 // ---------------------------------------------------------------------------------
 // Writers
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (code < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 const std::string& frameCobId(const ArrayMapSide& side, std::size_t row) {
     static const std::string kNone;
     const MapFrame* frame = side.frame(row);
@@ -150,13 +127,24 @@ void csvLines(const ArrayMapSide& side, std::string& out) {
     }
 }
 
-void jsonSide(const ArrayMapSide& side, std::string& out) {
-    out += "{\"size\": " + std::to_string(side.size) + ", \"uses\": [";
+// A JSON list with one item a line, as the lists of a side are written.
+template <class Item, class ItemJson>
+void appendJsonList(std::string& out, const std::vector<Item>& items, ItemJson itemJson) {
+    out += "[";
     const char* separator = "\n";
-    for (const ArrayUse& use : side.uses) {
-        const MapFrame* frame = side.frame(use.frameRow);
+    for (const Item& item : items) {
         out += separator;
-        out += "    {\"array\": " + jsonString(arrayName(side.side)) +
+        out += "    " + itemJson(item);
+        separator = ",\n";
+    }
+    out += items.empty() ? "]" : "\n  ]";
+}
+
+void jsonSide(const ArrayMapSide& side, std::string& out) {
+    out += "{\"size\": " + std::to_string(side.size) + ", \"uses\": ";
+    appendJsonList(out, side.uses, [&](const ArrayUse& use) {
+        const MapFrame* frame = side.frame(use.frameRow);
+        return "{\"array\": " + jsonString(arrayName(side.side)) +
                ", \"position\": " + std::to_string(use.position) +
                ", \"frame_row\": " + std::to_string(use.frameRow) +
                ", \"cob_id\": " + jsonString(cobIdText(frame ? frame->cobId : std::string())) +
@@ -164,30 +152,21 @@ void jsonSide(const ArrayMapSide& side, std::string& out) {
                ", \"data_byte\": " + std::to_string(use.dataByte) +
                ", \"mnemonic\": " + jsonString(frame ? frame->mnemonic : std::string()) +
                ", \"state\": " + jsonString(stateName(use.state)) + "}";
-        separator = ",\n";
-    }
-    out += side.uses.empty() ? "]" : "\n  ]";
-    out += ", \"unmapped\": [";
-    separator = "\n";
-    for (const UnmappedByte& byte : side.unmapped) {
-        out += separator;
-        out += "    {\"frame_row\": " + std::to_string(byte.frameRow) +
+    });
+    out += ", \"unmapped\": ";
+    appendJsonList(out, side.unmapped, [&](const UnmappedByte& byte) {
+        return "{\"frame_row\": " + std::to_string(byte.frameRow) +
                ", \"cob_id\": " + jsonString(cobIdText(frameCobId(side, byte.frameRow))) +
                ", \"data_byte\": " + std::to_string(byte.dataByte) + "}";
-        separator = ",\n";
-    }
-    out += side.unmapped.empty() ? "]" : "\n  ]";
-    out += ", \"problems\": [";
-    separator = "\n";
-    for (const FileProblem& problem : side.problems) {
-        out += separator;
-        out += "    {\"file\": " + jsonString(problem.file.filename().string()) +
+    });
+    out += ", \"problems\": ";
+    appendJsonList(out, side.problems, [](const FileProblem& problem) {
+        return "{\"file\": " + jsonString(problem.file.filename().string()) +
                ", \"frame_row\": " + std::to_string(problem.row) +
                ", \"data_byte\": " + std::to_string(problem.byteNumber) +
                ", \"message\": " + jsonString(problem.message) + "}";
-        separator = ",\n";
-    }
-    out += side.problems.empty() ? "]}" : "\n  ]}";
+    });
+    out += "}";
 }
 
 std::string padLeft(const std::string& text, std::size_t width) {

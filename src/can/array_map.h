@@ -63,7 +63,7 @@ struct UnmappedByte {
 // One array with everything the files say about it.
 struct ArrayMapSide {
     ArraySide side = ArraySide::Input;
-    std::int32_t size = 0;               // Eth_NumByte_IN or _OUT as the byte map reads it
+    std::int32_t size = 0;               // the array size as the byte map reads it (ParGenTexts)
     std::vector<MapFrame> frames;        // in file order
     std::vector<TRecInfo> records;       // the byte map as its reader took it, one per frame
     std::vector<ArrayUse> uses;          // by position, frame row, data byte

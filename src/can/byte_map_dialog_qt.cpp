@@ -105,8 +105,7 @@ void ByteMapDialog::createControls() {
 
 void ByteMapDialog::Set_Lang() {
     const int base = kind_.textBase;
-    setWindowTitle(text(base));
-    setLabelText(L_SW_Desc(), text(base + 1));
+    setTitleTexts(base, base + 1);
     Btn_OK->setText(text(base + 2));
     Btn_Cancel->setText(text(base + 3));
     setLabelText(ST_Title_Cob, text(base + 4));

@@ -217,16 +217,16 @@ void FrameListDialog::placeImportButton() {
 }
 
 void FrameListDialog::Set_Lang() {
-    setWindowTitle(text(firstText_));
-    setLabelText(L_SW_Desc(), text(firstText_ + 1));
-    sga_->setAccessibleName(text(firstText_ + 1));
-    Btn_OK->setText(text(firstText_ + 2));
-    Btn_Cancel->setText(text(firstText_ + 3));
-    Btn_DelRow->setText(text(firstText_ + 4));
-    Btn_InsRow->setText(text(firstText_ + 5));
-    Btn_ImportDbc->setText(text(dbc_text::kImportButton));
-    Btn_ImportDbc->setAccessibleName(Btn_ImportDbc->text());
-    setHint(Btn_ImportDbc, text(dbc_text::kImportHint));
+    setTitleTexts(firstText_, firstText_ + 1);
+    // The table has no caption of its own: it is named after the window's description.
+    showTexts(context_.texts, {{sga_, firstText_ + 1, ControlText::Name},
+                               {Btn_OK, firstText_ + 2},
+                               {Btn_Cancel, firstText_ + 3},
+                               {Btn_DelRow, firstText_ + 4},
+                               {Btn_InsRow, firstText_ + 5},
+                               {Btn_ImportDbc, dbc_text::kImportButton},
+                               {Btn_ImportDbc, dbc_text::kImportButton, ControlText::Name},
+                               {Btn_ImportDbc, dbc_text::kImportHint, ControlText::Hint}});
     placeImportButton();
     for (int column = 0; column < sga_->columnCount(); ++column)
         sga_->horizontalHeaderItem(column)->setText(text(firstText_ + kFirstHeaderText + column));

@@ -64,6 +64,16 @@ protected:
     // The list messages of a DBC file are imported into.
     virtual FrameListSide importSide() const = 0;
 
+    // What readFileRows gives for a list as its reader took it.
+    template <class Frame>
+    static FrameRows rowsOf(FrameListFile<Frame> list, std::vector<FileProblem>& problems) {
+        problems = std::move(list.problems);
+        FrameRows rows;
+        for (const Frame& frame : list.frames)
+            rows.push_back(cellsOf(frame));
+        return rows;
+    }
+
     void showEvent(QShowEvent* event) override;
 
 private:

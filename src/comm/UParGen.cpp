@@ -264,8 +264,7 @@ void TFParGen::Btn_GB_Expande() {
 }
 
 void TFParGen::Set_Lang() {
-    setWindowTitle(text(400));
-    setLabelText(L_SW_Desc(), text(401));
+    setTitleTexts(400, 401);
     Btn_OK->setText(text(402));
     Btn_Cancel->setText(text(403));
     GB_EtherNetIP->setTitle(text(404));

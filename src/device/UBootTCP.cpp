@@ -122,18 +122,17 @@ void TFBootTCP::createPageTwo() {
 }
 
 void TFBootTCP::Set_Lang() {
-    setWindowTitle(text(kTextCaption));
-    setLabelText(L_SW_Desc(), text(kTextCaption));
-    setLabelText(L_Ping, text(1702));
-    Btn_Ping->setText(text(1703));
-    Btn_Cancel->setText(text(1704));
-    Btn_Next->setText(text(1705));
-    setLabelText(L_Options, text(1706));
-    setCheckBoxText(CB_Firmware, text(1707));
-    setCheckBoxText(CB_Read_Firm, text(1708));
-    setCheckBoxText(CB_Conf, text(1709));
-    setCheckBoxText(CB_Read_Conf, text(1710));
-    Btn_Update->setText(text(1711));
+    setTitleTexts(kTextCaption, kTextCaption);
+    showTexts(context_.texts, {{L_Ping, 1702},
+                               {Btn_Ping, 1703},
+                               {Btn_Cancel, 1704},
+                               {Btn_Next, 1705},
+                               {L_Options, 1706},
+                               {CB_Firmware, 1707},
+                               {CB_Read_Firm, 1708},
+                               {CB_Conf, 1709},
+                               {CB_Read_Conf, 1710},
+                               {Btn_Update, 1711}});
 }
 
 void TFBootTCP::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 
 #include "base/little_endian.h"
 #include "base/project_folder.h"
+#include "base/text_utils.h"
 #include "device/bank_layout.h"
 #include "device/device_parameters.h"
 
@@ -27,23 +28,6 @@ std::string hex(std::uint32_t value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
     return text;
-}
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 bool gatewayDisabled(const ParameterBlockSummary& block) {

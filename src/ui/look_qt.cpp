@@ -1,5 +1,6 @@
 #include "ui/look_qt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -32,6 +33,13 @@ const char* kButtonStyle =
     "QPushButton:disabled { color: #9a9a9a; }"
     "QPushButton[align=\"left\"] { text-align: left; padding-left: 8px; }"
     "QToolTip { color: #202020; background: #ffffe1; border: 1px solid #808080; }";
+
+// A white sheet of paper with a grey edge.
+void drawSheet(QPainter& p, const QColor& edge, const QRectF& sheet) {
+    p.setBrush(Qt::white);
+    p.setPen(QPen(edge, 2));
+    p.drawRect(sheet);
+}
 
 void drawPicture(QPainter& p, ButtonPicture picture) {
     const QColor blue(40, 96, 160), green(48, 140, 64), red(190, 48, 40), grey(96, 96, 96),
@@ -77,9 +85,7 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
             break;
         case ButtonPicture::New:
         case ButtonPicture::Insert:
-            p.setBrush(Qt::white);
-            p.setPen(QPen(grey, 2));
-            p.drawRect(QRectF(10, 5, 24, 34));
+            drawSheet(p, grey, QRectF(10, 5, 24, 34));
             p.setPen(QPen(green, 5, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(34, 26), QPointF(34, 44));
             p.drawLine(QPointF(25, 35), QPointF(43, 35));
@@ -131,10 +137,8 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
             break;
         case ButtonPicture::Copy:
         case ButtonPicture::Paste:
-            p.setBrush(Qt::white);
-            p.setPen(QPen(grey, 2));
-            p.drawRect(QRectF(8, 6, 22, 28));
-            p.drawRect(QRectF(18, 14, 22, 28));
+            drawSheet(p, grey, QRectF(8, 6, 22, 28));
+            drawSheet(p, grey, QRectF(18, 14, 22, 28));
             break;
     }
 }
@@ -257,6 +261,22 @@ void nameParts(const QString& caption, std::initializer_list<QWidget*> parts) {
     int number = 0;
     for (QWidget* part : parts)
         part->setAccessibleName(name + QLatin1Char(' ') + QString::number(++number));
+}
+
+void showTexts(const TextTable& table, std::initializer_list<ControlText> texts) {
+    for (const ControlText& shown : texts) {
+        const QString text = QString::fromStdString(table[shown.number]);
+        if (shown.role == ControlText::Hint)
+            setHint(shown.control, text);
+        else if (shown.role == ControlText::Name)
+            shown.control->setAccessibleName(text);
+        else if (auto* label = qobject_cast<QLabel*>(shown.control))
+            setLabelText(label, text);
+        else if (auto* box = qobject_cast<QCheckBox*>(shown.control))
+            setCheckBoxText(box, text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(shown.control))
+            button->setText(text);
+    }
 }
 
 QIcon buttonIcon(ButtonPicture picture) {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <initializer_list>
 
+#include "language/text_table.h"
+
 class QCheckBox;
 class QLabel;
 
@@ -49,6 +51,23 @@ void setCheckBoxText(QCheckBox* box, const QString& text);
 QString linkMarkup(const QString& href, const QString& text, const QString& style = {});
 // Makes a label a link label showing linkMarkup(href, text, style), and fits its size.
 void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style = {});
+
+// A control and the number of the text it shows from the text table: its caption, its
+// hint, or its name for assistive tools. A control that shows no caption and has no
+// label as buddy (a list, a table, a page control) is given a name here, so that the
+// name follows the language with the rest.
+struct ControlText {
+    enum Role { Caption, Hint, Name };
+    QWidget* control;
+    int number;
+    Role role = Caption;
+};
+
+// Shows each text on its control, in order: a label's caption as plain text and a
+// check box's with the control fitted to it (setLabelText, setCheckBoxText), any other
+// button's as its text, a hint with setHint (which also names a picture-only button),
+// a name as the control's accessible name. A window's Set_Lang is mostly one such table.
+void showTexts(const TextTable& table, std::initializer_list<ControlText> texts);
 
 // Sets a control's hint (tool tip). A hint that looks like markup would be shown as
 // rich text; it is escaped instead, so that it shows as it is. A picture-only button

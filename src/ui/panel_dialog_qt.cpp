@@ -28,6 +28,11 @@ PanelDialog::PanelDialog(AppContext& context, const char* objectName, QWidget* p
     buttonPanel_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
 }
 
+void PanelDialog::setTitleTexts(int caption, int description) {
+    setWindowTitle(text(caption));
+    setLabelText(swDesc_, text(description));
+}
+
 void PanelDialog::setClientSize(int width, int height, bool fixed) {
     if (fixed) {
         setFixedSize(width, height);

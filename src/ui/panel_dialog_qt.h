@@ -30,6 +30,8 @@ public:
 protected:
     AppContext& context_;
     QString text(int number) const { return context_.text(number); }
+    // The window's caption and the description in its title panel.
+    void setTitleTexts(int caption, int description);
     // Sets the client size, keeping the two panels across the whole width.
     void setClientSize(int width, int height, bool fixed = true);
     void resizeEvent(QResizeEvent* event) override;

@@ -75,12 +75,14 @@ private slots:
         const QString exists =
             QStringLiteral("Error! Name project is not valid because directory already exists");
         const QString invalid = QStringLiteral("Error! Name project is not valid");
+        // clang-format off
         QTest::newRow("empty, OK") << QString() << false << empty;
         QTest::newRow("empty, Enter") << QString() << true << empty;
         QTest::newRow("exists in another case") << QStringLiteral("plant a") << false << exists;
         QTest::newRow("colon") << QStringLiteral("a:b") << true << invalid;
         QTest::newRow("path below PROJECTS") << QStringLiteral("Plant A/sub") << false << invalid;
         QTest::newRow("parent folder") << QStringLiteral("..") << false << invalid;
+        // clang-format on
     }
 
     void refusedNameKeepsTheDialogOpen() {

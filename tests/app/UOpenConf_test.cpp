@@ -111,10 +111,12 @@ private slots:
     void preselectsTheOpenConfiguration_data() {
         QTest::addColumn<QString>("openName");
         QTest::addColumn<QString>("selected");
+        // clang-format off
         QTest::newRow("none open: first line") << QString() << QStringLiteral("alpha");
         QTest::newRow("same case") << QStringLiteral("Gamma") << QStringLiteral("Gamma");
         QTest::newRow("other case") << QStringLiteral("ALPHA") << QStringLiteral("alpha");
         QTest::newRow("not listed: first line") << QStringLiteral("Zeta") << QStringLiteral("alpha");
+        // clang-format on
     }
 
     void preselectsTheOpenConfiguration() {
@@ -181,8 +183,10 @@ private slots:
 
     void cancelOrAVanishedFolderLeavesTheActiveConfiguration_data() {
         QTest::addColumn<bool>("pressOk");
+        // clang-format off
         QTest::newRow("cancel") << false;
         QTest::newRow("chosen folder removed meanwhile") << true;
+        // clang-format on
     }
 
     void cancelOrAVanishedFolderLeavesTheActiveConfiguration() {

@@ -131,9 +131,11 @@ private slots:
         QTest::addColumn<bool>("prevShown");
         QTest::addColumn<bool>("nextShown");
         QTest::addColumn<int>("slotsShown");
+        // clang-format off
         QTest::newRow("no file") << 0 << QStringLiteral("Page 1 / 0") << false << true << 0;
         QTest::newRow("six files") << 6 << QStringLiteral("Page 1 / 1") << false << false << 6;
         QTest::newRow("seven files") << 7 << QStringLiteral("Page 1 / 2") << false << true << 6;
+        // clang-format on
     }
 
     void languagePages() {
@@ -226,10 +228,12 @@ private slots:
         QTest::addColumn<bool>("update");
         QTest::addColumn<bool>("updateEnabled");
         QTest::addColumn<bool>("checkEnabled");
+        // clang-format off
         QTest::newRow("both") << true << true << true << true;
         QTest::newRow("internet only") << true << false << true << false;
         QTest::newRow("update only") << false << true << false << false;
         QTest::newRow("none") << false << false << false << false;
+        // clang-format on
     }
 
     void connectionBoxesEnableTheCheck() {
@@ -252,9 +256,11 @@ private slots:
         QTest::addColumn<bool>("internet");
         QTest::addColumn<bool>("update");
         QTest::addColumn<bool>("timerOn");
+        // clang-format off
         QTest::newRow("both on") << true << true << true;
         QTest::newRow("internet off, update kept") << false << true << false;
         QTest::newRow("update off") << true << false << false;
+        // clang-format on
     }
 
     void okStoresTheBoxesSavesAndSwitchesTheTimer() {
@@ -463,12 +469,15 @@ private slots:
     void checkButtonShowsTheLinkOrNoUpdate_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("newer") << QByteArray("VER. 1.002")
-                               << QStringLiteral(
-                                      "<a href=\"http://%1/Home/download/download.asp#HD80352\">New "
-                                      "Version Available. Click Here for more Details</a>")
-                                      .arg(QStringLiteral(VELMORA_WEB_HOST));
+        const QString link =
+            QStringLiteral(
+                "<a href=\"http://%1/Home/download/download.asp#HD80352\">New Version Available. "
+                "Click Here for more Details</a>")
+                .arg(QStringLiteral(VELMORA_WEB_HOST));
+        // clang-format off
+        QTest::newRow("newer") << QByteArray("VER. 1.002") << link;
         QTest::newRow("none") << QByteArray("VER. 0.000") << QStringLiteral("No Update Available");
+        // clang-format on
     }
 
     void checkButtonShowsTheLinkOrNoUpdate() {

@@ -61,22 +61,31 @@ TEST_P(RefusedConfigurationName, IsToldAndCreatesNothing) {
     EXPECT_TRUE(workspace.ProjectName.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RefusedConfigurationName,
-    ::testing::Values(
-        RefusedName{"Empty", "", kEmpty}, RefusedName{"SameCase", "Plant A", kExists},
-        RefusedName{"OtherCase", "PLANT a", kExists}, RefusedName{"OtherCaseBeyondAscii", "ÄPFEL", kExists},
-        RefusedName{"BlanksAreNotTrimmed", " ", kInvalid}, RefusedName{"Colon", "a:b", kInvalid},
-        RefusedName{"QuestionMark", "why?", kInvalid}, RefusedName{"Slash", "Plant A/sub", kInvalid},
-        RefusedName{"Backslash", "a\\b", kInvalid}, RefusedName{"ParentFolder", "..", kInvalid},
-        RefusedName{"ParentPath", "../escape", kInvalid}, RefusedName{"Dot", ".", kInvalid},
-        RefusedName{"LeadingDotIsHidden", ".hidden", kInvalid},
-        RefusedName{"TrailingDot", "plant.", kInvalid}, RefusedName{"TrailingBlank", "plant ", kInvalid},
-        RefusedName{"ControlCharacter", "a\tb", kInvalid}, RefusedName{"DeviceName", "con", kInvalid},
-        RefusedName{"DeviceWithExtension", "LPT1.cfg", kInvalid}, RefusedName{"SerialPort", "Com9", kInvalid},
-        RefusedName{"ExistingFileName", "notes", kInvalid},
-        RefusedName{"TooLong", std::string(300, 'n'), kInvalid}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Names, RefusedConfigurationName, ::testing::Values(
+    RefusedName{"Empty", "", kEmpty},
+    RefusedName{"SameCase", "Plant A", kExists},
+    RefusedName{"OtherCase", "PLANT a", kExists},
+    RefusedName{"OtherCaseBeyondAscii", "ÄPFEL", kExists},
+    RefusedName{"BlanksAreNotTrimmed", " ", kInvalid},
+    RefusedName{"Colon", "a:b", kInvalid},
+    RefusedName{"QuestionMark", "why?", kInvalid},
+    RefusedName{"Slash", "Plant A/sub", kInvalid},
+    RefusedName{"Backslash", "a\\b", kInvalid},
+    RefusedName{"ParentFolder", "..", kInvalid},
+    RefusedName{"ParentPath", "../escape", kInvalid},
+    RefusedName{"Dot", ".", kInvalid},
+    RefusedName{"LeadingDotIsHidden", ".hidden", kInvalid},
+    RefusedName{"TrailingDot", "plant.", kInvalid},
+    RefusedName{"TrailingBlank", "plant ", kInvalid},
+    RefusedName{"ControlCharacter", "a\tb", kInvalid},
+    RefusedName{"DeviceName", "con", kInvalid},
+    RefusedName{"DeviceWithExtension", "LPT1.cfg", kInvalid},
+    RefusedName{"SerialPort", "Com9", kInvalid},
+    RefusedName{"ExistingFileName", "notes", kInvalid},
+    RefusedName{"TooLong", std::string(300, 'n'), kInvalid}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(ConfigurationFolder, ExistsCheckComesBeforeTheNameRules) {
     fs::create_directory(workspace.ProjectsDir / "con");
@@ -147,19 +156,15 @@ TEST_P(SortConfigurationNames, GivesOneOrderWhateverTheInputOrder) {
     EXPECT_EQ(reversed, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SortConfigurationNames,
-    ::testing::Values(
-        SortCase{"issue", {"Second_Config", "Demo_Line_3"}, {"Demo_Line_3", "Second_Config"}},
-        SortCase{"case only", {"demo", "DEMO", "Demo"}, {"DEMO", "Demo", "demo"}},
-        SortCase{"letters beyond ASCII", {"Zoo", "öl", "Öko", "apfel"}, {"apfel", "Zoo", "Öko", "öl"}},
-        SortCase{"prefix first", {"Line 2b", "line 2"}, {"line 2", "Line 2b"}},
-        SortCase{"empty list", {}, {}}),
-    [](const ::testing::TestParamInfo<SortCase>& info) {
-        std::string name = info.param.label;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Names, SortConfigurationNames, ::testing::Values(
+    SortCase{"issue", {"Second_Config", "Demo_Line_3"}, {"Demo_Line_3", "Second_Config"}},
+    SortCase{"case only", {"demo", "DEMO", "Demo"}, {"DEMO", "Demo", "demo"}},
+    SortCase{"letters beyond ASCII", {"Zoo", "öl", "Öko", "apfel"}, {"apfel", "Zoo", "Öko", "öl"}},
+    SortCase{"prefix first", {"Line 2b", "line 2"}, {"line 2", "Line 2b"}},
+    SortCase{"empty list", {}, {}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { std::string name = info.param.label; std::replace(name.begin(), name.end(), ' ', '_'); return name; });
+// clang-format on
 
 TEST_F(ConfigurationFolder, MissingProjectsFolderListsNothing) {
     fs::remove_all(workspace.ProjectsDir);
@@ -178,11 +183,17 @@ TEST_P(SearchOpenConf, FindsTheFirstNameEqualWithoutRegardToCase) {
     EXPECT_EQ(Search_Open_Conf(names, GetParam().name), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SearchOpenConf,
-                         ::testing::Values(SearchCase{"alpha", 0}, SearchCase{"Beta", 1},
-                                           SearchCase{"BETA", 1}, SearchCase{"GRÖSSE", -1},
-                                           SearchCase{"gröSSe", -1}, SearchCase{"GRÖßE", 3},
-                                           SearchCase{"", -1}, SearchCase{"Alph", -1}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Names, SearchOpenConf, ::testing::Values(
+    SearchCase{"alpha", 0},
+    SearchCase{"Beta", 1},
+    SearchCase{"BETA", 1},
+    SearchCase{"GRÖSSE", -1},
+    SearchCase{"gröSSe", -1},
+    SearchCase{"GRÖßE", 3},
+    SearchCase{"", -1},
+    SearchCase{"Alph", -1}));
+// clang-format on
 
 TEST_F(ConfigurationFolder, CurrentNameIsTheFolderBelowProjects) {
     EXPECT_EQ(currentConfigurationName(workspace), "");

@@ -79,11 +79,16 @@ TEST_P(LanguagePages, ShowSixLanguagesAPage) {
     EXPECT_EQ(page.shown, c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LanguagePages,
-                         ::testing::Values(PageCase{0, 1, 0, 0, 0}, PageCase{1, 1, 1, 0, 1},
-                                           PageCase{6, 1, 1, 0, 6}, PageCase{7, 1, 2, 0, 6},
-                                           PageCase{7, 2, 2, 6, 1}, PageCase{12, 2, 2, 6, 6},
-                                           PageCase{13, 3, 3, 12, 1}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, LanguagePages, ::testing::Values(
+    PageCase{0, 1, 0, 0, 0},
+    PageCase{1, 1, 1, 0, 1},
+    PageCase{6, 1, 1, 0, 6},
+    PageCase{7, 1, 2, 0, 6},
+    PageCase{7, 2, 2, 6, 1},
+    PageCase{12, 2, 2, 6, 6},
+    PageCase{13, 3, 3, 12, 1}));
+// clang-format on
 
 TEST(LanguageFlag, OwnPictureElseDefaultElseNone) {
     TempDir dir;

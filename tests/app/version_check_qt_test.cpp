@@ -48,20 +48,19 @@ private slots:
     void answerDecidesWhetherANewerVersionExists_data() {
         QTest::addColumn<QByteArray>("response");
         QTest::addColumn<bool>("newer");
+        // clang-format off
         QTest::newRow("newer") << LoopbackHttpServer::ok("VER. 1.002") << true;
         QTest::newRow("no version, lower case") << LoopbackHttpServer::ok("ver. 0.000") << false;
-        QTest::newRow("no version, blanks and line breaks")
-            << LoopbackHttpServer::ok("  \r\nVER. 0.000 \r\n\r\n") << false;
+        QTest::newRow("no version, blanks and line breaks") << LoopbackHttpServer::ok("  \r\nVER. 0.000 \r\n\r\n") << false;
         QTest::newRow("own version") << LoopbackHttpServer::ok("1.001") << false;
         QTest::newRow("bare newer version") << LoopbackHttpServer::ok("1.002") << true;
         QTest::newRow("ten does not convert") << LoopbackHttpServer::ok("VER. 10.000") << false;
         QTest::newRow("empty body") << LoopbackHttpServer::ok("") << false;
         QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\n\r\nVER. 1.002") << false;
         QTest::newRow("no status line") << QByteArray("VER. 1.002") << false;
-        QTest::newRow("cut before its announced length")
-            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\nVER. 1.002") << false;
-        QTest::newRow("larger than a few kilobytes")
-            << LoopbackHttpServer::ok("VER. 1.002" + QByteArray(8000, ' ')) << false;
+        QTest::newRow("cut before its announced length") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\nVER. 1.002") << false;
+        QTest::newRow("larger than a few kilobytes") << LoopbackHttpServer::ok("VER. 1.002" + QByteArray(8000, ' ')) << false;
+        // clang-format on
     }
 
     void answerDecidesWhetherANewerVersionExists() {

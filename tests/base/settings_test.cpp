@@ -64,45 +64,23 @@ const std::string kFull =
     "<enable_jump_field_tables>1</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size>"
     "</lastinternet></Conf_Settings>";
 
-INSTANTIATE_TEST_SUITE_P(
-    Documents, SettingsReading,
-    ::testing::Values(
-        SettingsCase{"AllValues", kFull, {"Plant A", "10.0.0.7", "Italiano", true, true, true, true}},
-        SettingsCase{"OnlyLanguage",
-                     "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>",
-                     {"", "192.168.2.205", "Deutsch", false, false, false, false}},
-        SettingsCase{"RootNameNotChecked",
-                     "<Other><lastipadd><ipaddress>abc</ipaddress></lastipadd></Other>",
-                     {"", "abc", "English", false, false, false, false}},
-        SettingsCase{"DeclarationFirst", "<?xml version=\"1.0\"?>" + kFull, kDefaults},
-        SettingsCase{"CommentFirst", "<!-- saved -->" + kFull, kDefaults},
-        SettingsCase{
-            "FlagsOnlyExactlyOne",
-            "<C><lastinternet><enable_internet> 1</enable_internet><enable_update>yes</enable_update>"
-            "<enable_jump_field_tables>0</enable_jump_field_tables>"
-            "<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></C>",
-            {"", "192.168.2.205", "English", false, false, false, true}},
-        SettingsCase{"CaseOfNamesCounts", "<C><LastLang><language>Deutsch</language></LastLang></C>",
-                     kDefaults},
-        SettingsCase{"NotTextOnlyGivesDefault",
-                     "<C><lastlang><language>De<b/>utsch</language></lastlang>"
-                     "<lastproj><projectname><x>P</x></projectname></lastproj></C>",
-                     kDefaults},
-        SettingsCase{"EmptyElementGivesDefault",
-                     "<C><lastipadd><ipaddress/></lastipadd><lastlang><language></language></lastlang></C>",
-                     kDefaults},
-        SettingsCase{"FirstOfTwoElements",
-                     "<C><lastlang><language>Deutsch</language><language>Italiano</language></lastlang></C>",
-                     {"", "192.168.2.205", "Deutsch", false, false, false, false}},
-        SettingsCase{"ProcessingInstructionsOfTheSameNameAreNoElements",
-                     "<C><?lastlang x?><lastlang><?language y?><language>Deutsch</language></lastlang>"
-                     "<?lastinternet z?><lastinternet><enable_update>1</enable_update></lastinternet></C>",
-                     {"", "192.168.2.205", "Deutsch", false, true, false, false}},
-        SettingsCase{"EscapedText",
-                     "<C><lastproj><projectname>A &amp; B</projectname></lastproj></C>",
-                     {"A & B", "192.168.2.205", "English", false, false, false, false}},
-        SettingsCase{"OnlyRoot", "<Conf_Settings/>", kDefaults}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Documents, SettingsReading, ::testing::Values(
+    SettingsCase{"AllValues", kFull, {"Plant A", "10.0.0.7", "Italiano", true, true, true, true}},
+    SettingsCase{"OnlyLanguage", "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>", {"", "192.168.2.205", "Deutsch", false, false, false, false}},
+    SettingsCase{"RootNameNotChecked", "<Other><lastipadd><ipaddress>abc</ipaddress></lastipadd></Other>", {"", "abc", "English", false, false, false, false}},
+    SettingsCase{"DeclarationFirst", "<?xml version=\"1.0\"?>" + kFull, kDefaults},
+    SettingsCase{"CommentFirst", "<!-- saved -->" + kFull, kDefaults},
+    SettingsCase{"FlagsOnlyExactlyOne", "<C><lastinternet><enable_internet> 1</enable_internet><enable_update>yes</enable_update><enable_jump_field_tables>0</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></C>", {"", "192.168.2.205", "English", false, false, false, true}},
+    SettingsCase{"CaseOfNamesCounts", "<C><LastLang><language>Deutsch</language></LastLang></C>", kDefaults},
+    SettingsCase{"NotTextOnlyGivesDefault", "<C><lastlang><language>De<b/>utsch</language></lastlang><lastproj><projectname><x>P</x></projectname></lastproj></C>", kDefaults},
+    SettingsCase{"EmptyElementGivesDefault", "<C><lastipadd><ipaddress/></lastipadd><lastlang><language></language></lastlang></C>", kDefaults},
+    SettingsCase{"FirstOfTwoElements", "<C><lastlang><language>Deutsch</language><language>Italiano</language></lastlang></C>", {"", "192.168.2.205", "Deutsch", false, false, false, false}},
+    SettingsCase{"ProcessingInstructionsOfTheSameNameAreNoElements", "<C><?lastlang x?><lastlang><?language y?><language>Deutsch</language></lastlang><?lastinternet z?><lastinternet><enable_update>1</enable_update></lastinternet></C>", {"", "192.168.2.205", "Deutsch", false, true, false, false}},
+    SettingsCase{"EscapedText", "<C><lastproj><projectname>A &amp; B</projectname></lastproj></C>", {"A & B", "192.168.2.205", "English", false, false, false, false}},
+    SettingsCase{"OnlyRoot", "<Conf_Settings/>", kDefaults}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(SettingsWriting, WritesTheExactDocumentInOrder) {
     Workspace workspace;

@@ -126,8 +126,10 @@ private slots:
 
     void everyPanelKeepsItsControlsInside_data() {
         QTest::addColumn<bool>("longTexts");
+        // clang-format off
         QTest::newRow("english") << false;
         QTest::newRow("long_translation") << true;
+        // clang-format on
     }
 
     void everyPanelKeepsItsControlsInside() {
@@ -156,27 +158,16 @@ private slots:
         QTest::addColumn<QString>("error");
 
         const QString range = QStringLiteral("Error Byte 2!! Value have to be between 0 to 99 or none");
-        QTest::newRow("largest") << "99"
-                                 << "99"
-                                 << "";
-        QTest::newRow("hexadecimal") << "0x10"
-                                     << "16"
-                                     << "";
-        QTest::newRow("zero") << "0"
-                              << "0"
-                              << "";
-        QTest::newRow("none_upper") << "NONE"
-                                    << "none"
-                                    << "";
-        QTest::newRow("empty") << ""
-                               << "none"
-                               << "";
-        QTest::newRow("size_itself") << "100"
-                                     << "5" << range;
-        QTest::newRow("negative") << "-3"
-                                  << "5" << range;
-        QTest::newRow("text") << "five"
-                              << "5" << range;
+        // clang-format off
+        QTest::newRow("largest") << "99" << "99" << "";
+        QTest::newRow("hexadecimal") << "0x10" << "16" << "";
+        QTest::newRow("zero") << "0" << "0" << "";
+        QTest::newRow("none_upper") << "NONE" << "none" << "";
+        QTest::newRow("empty") << "" << "none" << "";
+        QTest::newRow("size_itself") << "100" << "5" << range;
+        QTest::newRow("negative") << "-3" << "5" << range;
+        QTest::newRow("text") << "five" << "5" << range;
+        // clang-format on
     }
 
     void leavingAnEditStoresOrRefusesTheValue() {

@@ -90,103 +90,56 @@ const std::string kLowest = parGenWith("Eth_NumByte_IN", "-2147483648");
 const std::string kReceiveRange1 = "Error Byte 1!! Value have to be between 0 to ";
 const std::string kSendRange1 = "Error Byte 1!! Value have to be between 0 to ";
 
-INSTANTIATE_TEST_SUITE_P(
-    ByteMaps, PositionRule,
-    ::testing::Values(
-        PositionCase{"largest_of_100", &kReceiveByteMap, kIn100.c_str(), 1, "99", 99, ""},
-        PositionCase{"size_itself_refused",
-                     &kReceiveByteMap,
-                     kIn100.c_str(),
-                     1,
-                     "100",
-                     {},
-                     kReceiveRange1 + "99 or none"},
-        PositionCase{"byte_8_names_itself",
-                     &kReceiveByteMap,
-                     kIn100.c_str(),
-                     8,
-                     "250",
-                     {},
-                     "Error Byte 8!! Value have to be between 0 to 99 or none"},
-        PositionCase{"none_lower", &kReceiveByteMap, kIn100.c_str(), 1, "none", N, ""},
-        PositionCase{"none_upper", &kReceiveByteMap, kIn100.c_str(), 2, "NONE", N, ""},
-        PositionCase{"none_mixed_blanks", &kReceiveByteMap, kIn100.c_str(), 3, "  None ", N, ""},
-        PositionCase{"empty", &kReceiveByteMap, kIn100.c_str(), 4, "", N, ""},
-        PositionCase{"blanks_only", &kReceiveByteMap, kIn100.c_str(), 4, "   ", N, ""},
-        PositionCase{"hexadecimal", &kReceiveByteMap, kIn100.c_str(), 5, "0x10", 16, ""},
-        PositionCase{"blanks_around_number", &kReceiveByteMap, kIn100.c_str(), 5, " 42 ", 42, ""},
-        PositionCase{"zero_is_a_position", &kReceiveByteMap, kIn100.c_str(), 6, "0", 0, ""},
-        PositionCase{
-            "negative", &kReceiveByteMap, kIn100.c_str(), 1, "-1", {}, kReceiveRange1 + "99 or none"},
-        PositionCase{
-            "not_a_number", &kReceiveByteMap, kIn100.c_str(), 1, "nine", {}, kReceiveRange1 + "99 or none"},
-        PositionCase{
-            "nonee", &kReceiveByteMap, kIn100.c_str(), 1, "nonee", {}, kReceiveRange1 + "99 or none"},
-        PositionCase{
-            "size_0_refuses_0", &kReceiveByteMap, kIn0.c_str(), 1, "0", {}, kReceiveRange1 + "-1 or none"},
-        PositionCase{"size_0_still_takes_none", &kReceiveByteMap, kIn0.c_str(), 1, "none", N, ""},
-        PositionCase{"receive_default_495", &kReceiveByteMap, kNoFile, 1, "495", 495, ""},
-        PositionCase{"receive_default_refuses_496",
-                     &kReceiveByteMap,
-                     kNoFile,
-                     1,
-                     "496",
-                     {},
-                     kReceiveRange1 + "495 or none"},
-        PositionCase{"receive_size_not_a_number",
-                     &kReceiveByteMap,
-                     kInText.c_str(),
-                     1,
-                     "496",
-                     {},
-                     kReceiveRange1 + "495 or none"},
-        PositionCase{"send_default_499", &kSendByteMap, kNoFile, 1, "499", 499, ""},
-        PositionCase{
-            "send_default_refuses_500", &kSendByteMap, kNoFile, 1, "500", {}, kSendRange1 + "499 or none"},
-        PositionCase{"send_reads_its_own_element", &kSendByteMap, kIn100.c_str(), 1, "150", 150, ""},
-        PositionCase{"send_496_takes_495", &kSendByteMap, kOut496.c_str(), 1, "495", 495, ""},
-        PositionCase{"send_496_refuses_496",
-                     &kSendByteMap,
-                     kOut496.c_str(),
-                     1,
-                     "496",
-                     {},
-                     kSendRange1 + "495 or none"},
-        // Sizes beyond the 16-bit positions: 65535 would read back as "not mapped" and
-        // larger values would wrap, so the largest typed position stays 65534.
-        PositionCase{"huge_size_takes_65534", &kReceiveByteMap, kHuge.c_str(), 1, "65534", 65534, ""},
-        PositionCase{"huge_size_refuses_65535",
-                     &kReceiveByteMap,
-                     kHuge.c_str(),
-                     1,
-                     "65535",
-                     {},
-                     kReceiveRange1 + "65534 or none"},
-        PositionCase{"lowest_size_does_not_overflow",
-                     &kReceiveByteMap,
-                     kLowest.c_str(),
-                     1,
-                     "1",
-                     {},
-                     kReceiveRange1 + "-2147483649 or none"}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ByteMaps, PositionRule, ::testing::Values(
+    PositionCase{"largest_of_100", &kReceiveByteMap, kIn100.c_str(), 1, "99", 99, ""},
+    PositionCase{"size_itself_refused", &kReceiveByteMap, kIn100.c_str(), 1, "100", {}, kReceiveRange1 + "99 or none"},
+    PositionCase{"byte_8_names_itself", &kReceiveByteMap, kIn100.c_str(), 8, "250", {}, "Error Byte 8!! Value have to be between 0 to 99 or none"},
+    PositionCase{"none_lower", &kReceiveByteMap, kIn100.c_str(), 1, "none", N, ""},
+    PositionCase{"none_upper", &kReceiveByteMap, kIn100.c_str(), 2, "NONE", N, ""},
+    PositionCase{"none_mixed_blanks", &kReceiveByteMap, kIn100.c_str(), 3, "  None ", N, ""},
+    PositionCase{"empty", &kReceiveByteMap, kIn100.c_str(), 4, "", N, ""},
+    PositionCase{"blanks_only", &kReceiveByteMap, kIn100.c_str(), 4, "   ", N, ""},
+    PositionCase{"hexadecimal", &kReceiveByteMap, kIn100.c_str(), 5, "0x10", 16, ""},
+    PositionCase{"blanks_around_number", &kReceiveByteMap, kIn100.c_str(), 5, " 42 ", 42, ""},
+    PositionCase{"zero_is_a_position", &kReceiveByteMap, kIn100.c_str(), 6, "0", 0, ""},
+    PositionCase{"negative", &kReceiveByteMap, kIn100.c_str(), 1, "-1", {}, kReceiveRange1 + "99 or none"},
+    PositionCase{"not_a_number", &kReceiveByteMap, kIn100.c_str(), 1, "nine", {}, kReceiveRange1 + "99 or none"},
+    PositionCase{"nonee", &kReceiveByteMap, kIn100.c_str(), 1, "nonee", {}, kReceiveRange1 + "99 or none"},
+    PositionCase{"size_0_refuses_0", &kReceiveByteMap, kIn0.c_str(), 1, "0", {}, kReceiveRange1 + "-1 or none"},
+    PositionCase{"size_0_still_takes_none", &kReceiveByteMap, kIn0.c_str(), 1, "none", N, ""},
+    PositionCase{"receive_default_495", &kReceiveByteMap, kNoFile, 1, "495", 495, ""},
+    PositionCase{"receive_default_refuses_496", &kReceiveByteMap, kNoFile, 1, "496", {}, kReceiveRange1 + "495 or none"},
+    PositionCase{"receive_size_not_a_number", &kReceiveByteMap, kInText.c_str(), 1, "496", {}, kReceiveRange1 + "495 or none"},
+    PositionCase{"send_default_499", &kSendByteMap, kNoFile, 1, "499", 499, ""},
+    PositionCase{"send_default_refuses_500", &kSendByteMap, kNoFile, 1, "500", {}, kSendRange1 + "499 or none"},
+    PositionCase{"send_reads_its_own_element", &kSendByteMap, kIn100.c_str(), 1, "150", 150, ""},
+    PositionCase{"send_496_takes_495", &kSendByteMap, kOut496.c_str(), 1, "495", 495, ""},
+    PositionCase{"send_496_refuses_496", &kSendByteMap, kOut496.c_str(), 1, "496", {}, kSendRange1 + "495 or none"},
+    // Sizes beyond the 16-bit positions: 65535 would read back as "not mapped" and
+    // larger values would wrap, so the largest typed position stays 65534.
+    PositionCase{"huge_size_takes_65534", &kReceiveByteMap, kHuge.c_str(), 1, "65534", 65534, ""},
+    PositionCase{"huge_size_refuses_65535", &kReceiveByteMap, kHuge.c_str(), 1, "65535", {}, kReceiveRange1 + "65534 or none"},
+    PositionCase{"lowest_size_does_not_overflow", &kReceiveByteMap, kLowest.c_str(), 1, "1", {}, kReceiveRange1 + "-2147483649 or none"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ByteMapArraySize, ReadsItsOwnElementWithTheNumberConversion) {
+    // clang-format off
     struct Case {
         const ByteMapKind* kind;
         std::string parGen;
         std::int32_t expected;
     } cases[] = {
-        {&kReceiveByteMap,
-         "<ParGen><Eth_NumByte_IN>$64</Eth_NumByte_IN><Eth_NumByte_OUT>7</Eth_NumByte_OUT></ParGen>", 100},
-        {&kSendByteMap,
-         "<ParGen><Eth_NumByte_IN>$64</Eth_NumByte_IN><Eth_NumByte_OUT>7</Eth_NumByte_OUT></ParGen>", 7},
+        {&kReceiveByteMap, "<ParGen><Eth_NumByte_IN>$64</Eth_NumByte_IN><Eth_NumByte_OUT>7</Eth_NumByte_OUT></ParGen>", 100},
+        {&kSendByteMap, "<ParGen><Eth_NumByte_IN>$64</Eth_NumByte_IN><Eth_NumByte_OUT>7</Eth_NumByte_OUT></ParGen>", 7},
         {&kReceiveByteMap, "<ParGen><Eth_NumByte_IN/></ParGen>", 496},
         {&kSendByteMap, "<ParGen><Eth_NumByte_IN>12</Eth_NumByte_IN></ParGen>", 500},
         {&kReceiveByteMap, "<ParGen><Eth_NumByte_IN>12 </Eth_NumByte_IN></ParGen>", 496},
         // The root is the first top-level node: a comment in front hides the values.
         {&kReceiveByteMap, "<!--x--><ParGen><Eth_NumByte_IN>12</Eth_NumByte_IN></ParGen>", 496},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Project project(c.parGen.c_str(), kNoFile, kNoFile);
         const ByteMap map = loadByteMap(*c.kind, project.files);
@@ -250,43 +203,21 @@ const char* kOddValues =
     "<row B1=\"4\" B2=\"9\" B3=\"9\" B4=\"9\" B5=\"9\" B6=\"9\" B7=\"9\" B8=\"9\"/>"
     "</anything>";
 
-INSTANTIATE_TEST_SUITE_P(
-    ByteMaps, ByteMapReading,
-    ::testing::Values(ReadingCase{"list_shortened_uses_first_rows",
-                                  kThreeFrames.c_str(),
-                                  kFourRows,
-                                  {8, 3, 2},
-                                  {Positions{0, 1, 2, 3, 4, 5, 6, 7}, Positions{10, 11, 12, N, N, N, N, N},
-                                   Positions{20, 21, N, N, N, N, N, N}}},
-                      ReadingCase{"list_grown_leaves_new_frames_unmapped",
-                                  kFiveFrames.c_str(),
-                                  kFourRows,
-                                  {8, 3, 2, 1, 1},
-                                  {Positions{0, 1, 2, 3, 4, 5, 6, 7}, Positions{10, 11, 12, N, N, N, N, N},
-                                   Positions{20, 21, N, N, N, N, N, N}, Positions{30, N, N, N, N, N, N, N},
-                                   Positions{N, N, N, N, N, N, N, N}}},
-                      ReadingCase{"no_map_file",
-                                  kThreeFrames.c_str(),
-                                  kNoFile,
-                                  {8, 3, 2},
-                                  {Positions{N, N, N, N, N, N, N, N}, Positions{N, N, N, N, N, N, N, N},
-                                   Positions{N, N, N, N, N, N, N, N}}},
-                      // Values kept in 16 bits; rows counted whatever their element name. What the
-                      // compilation refuses (a non-number or missing position, a dimension that is
-                      // not a number) is no position and is reported; a frame without a readable
-                      // dimension reads nothing of its row.
-                      ReadingCase{"odd_values_and_dimensions",
-                                  kOddFrames.c_str(),
-                                  kOddValues,
-                                  {9, 0, 0, 1, 255},
-                                  {Positions{16, 4464, N, N, N, N, 0, 5}, Positions{N, N, N, N, N, N, N, N},
-                                   Positions{N, N, N, N, N, N, N, N}, Positions{3, N, N, N, N, N, N, N},
-                                   Positions{4, 9, 9, 9, 9, 9, 9, 9}},
-                                  {"Frames.xml:2:Dimension", "Frames.xml:3:Dimension", "Info.xml:1:B4",
-                                   "Info.xml:1:B5"}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ByteMaps, ByteMapReading, ::testing::Values(
+    ReadingCase{"list_shortened_uses_first_rows", kThreeFrames.c_str(), kFourRows, {8, 3, 2}, {Positions{0, 1, 2, 3, 4, 5, 6, 7}, Positions{10, 11, 12, N, N, N, N, N}, Positions{20, 21, N, N, N, N, N, N}}},
+    ReadingCase{"list_grown_leaves_new_frames_unmapped", kFiveFrames.c_str(), kFourRows, {8, 3, 2, 1, 1}, {Positions{0, 1, 2, 3, 4, 5, 6, 7}, Positions{10, 11, 12, N, N, N, N, N}, Positions{20, 21, N, N, N, N, N, N}, Positions{30, N, N, N, N, N, N, N}, Positions{N, N, N, N, N, N, N, N}}},
+    ReadingCase{"no_map_file", kThreeFrames.c_str(), kNoFile, {8, 3, 2}, {Positions{N, N, N, N, N, N, N, N}, Positions{N, N, N, N, N, N, N, N}, Positions{N, N, N, N, N, N, N, N}}},
+    // Values kept in 16 bits; rows counted whatever their element name. What the
+    // compilation refuses (a non-number or missing position, a dimension that is
+    // not a number) is no position and is reported; a frame without a readable
+    // dimension reads nothing of its row.
+    ReadingCase{"odd_values_and_dimensions", kOddFrames.c_str(), kOddValues, {9, 0, 0, 1, 255}, {Positions{16, 4464, N, N, N, N, 0, 5}, Positions{N, N, N, N, N, N, N, N}, Positions{N, N, N, N, N, N, N, N}, Positions{3, N, N, N, N, N, N, N}, Positions{4, 9, 9, 9, 9, 9, 9, 9}}, {"Frames.xml:2:Dimension", "Frames.xml:3:Dimension", "Info.xml:1:B4", "Info.xml:1:B5"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ByteMapReading, BadOrMissingFilesGiveDefaultsAndAreReported) {
+    // clang-format off
     struct Case {
         const char* name;
         const char* parGen;
@@ -304,6 +235,7 @@ TEST(ByteMapReading, BadOrMissingFilesGiveDefaultsAndAreReported) {
         {"frames_with_empty_list", kNoFile, "<a><Receive_Frames/></a>", kFourRows, 0, 0, false},
         {"map_broken", kNoFile, kThreeFrames.c_str(), "<row", 3, 1, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Project project(c.parGen, c.frames, c.info);
         const ByteMap map = loadByteMap(kReceiveByteMap, project.files);
@@ -371,6 +303,7 @@ TEST(ByteMapStoredTexts, AreShownAsStoredAndToldWithTheCompilationsWords) {
 
 // OK takes every stored text by the rule of a typed position, all or none.
 TEST(ByteMapStoredTexts, OkTakesThemByThePositionRuleOrRefusesTheFirst) {
+    // clang-format off
     struct Case {
         const char* name;
         const char* b1;
@@ -381,19 +314,10 @@ TEST(ByteMapStoredTexts, OkTakesThemByThePositionRuleOrRefusesTheFirst) {
     } cases[] = {
         {"blank_after_number_and_missing", "5", "7 ", nullptr, std::nullopt, {5, 7, N, N, N, N, N, N}},
         {"none_in_any_case", " None", "", "0x0A ", std::nullopt, {N, N, 10, N, N, N, N, N}},
-        {"not_a_number",
-         "5",
-         "7 ",
-         "abc",
-         PositionRefusal{0, 3, "Error Byte 3!! Value have to be between 0 to 99 or none"},
-         {}},
-        {"beyond_the_array",
-         "100 ",
-         "x",
-         nullptr,
-         PositionRefusal{0, 1, "Error Byte 1!! Value have to be between 0 to 99 or none"},
-         {}},
+        {"not_a_number", "5", "7 ", "abc", PositionRefusal{0, 3, "Error Byte 3!! Value have to be between 0 to 99 or none"}, {}},
+        {"beyond_the_array", "100 ", "x", nullptr, PositionRefusal{0, 1, "Error Byte 1!! Value have to be between 0 to 99 or none"}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ByteMap map = mapWithStoredTexts(c.b1, c.b2, c.b3);
         const ByteMap before = map;
@@ -442,32 +366,23 @@ ByteMap mapOf(std::vector<std::pair<std::string, Positions>> frames) {
 }
 
 TEST(ByteMapDoubleUse, NamesTheVisitedAndTheOwningFrameAndByte) {
+    // clang-format off
     struct Case {
         const char* name;
         ByteMap map;
         std::optional<std::string> message;
     } cases[] = {
-        {"two_frames",
-         mapOf({{"0x181", {N, 5, N, N, N, N, N, N}},
-                {"0x182", {6, N, N, N, N, N, N, N}},
-                {"0x183", {5, N, N, N, N, N, N, N}}}),
-         "Error!! The Byte 5 is used in COB ID 0x183 in Byte 1 and in COB ID 0x181 in Byte 2"},
-        {"same_frame", mapOf({{"0x181", {N, 3, N, N, 3, N, N, N}}}),
-         "Error!! The Byte 3 is used in COB ID 0x181 in Byte 5 and in COB ID 0x181 in Byte 2"},
-        {"position_0_twice", mapOf({{"1", {0, N, N, N, N, N, N, N}}, {"2", {0, N, N, N, N, N, N, N}}}),
-         "Error!! The Byte 0 is used in COB ID 2 in Byte 1 and in COB ID 1 in Byte 1"},
-        {"only_the_first_is_reported",
-         mapOf({{"1", {9, 8, N, N, N, N, N, N}}, {"2", {8, 9, N, N, N, N, N, N}}}),
-         "Error!! The Byte 8 is used in COB ID 2 in Byte 1 and in COB ID 1 in Byte 2"},
+        {"two_frames", mapOf({{"0x181", {N, 5, N, N, N, N, N, N}}, {"0x182", {6, N, N, N, N, N, N, N}}, {"0x183", {5, N, N, N, N, N, N, N}}}), "Error!! The Byte 5 is used in COB ID 0x183 in Byte 1 and in COB ID 0x181 in Byte 2"},
+        {"same_frame", mapOf({{"0x181", {N, 3, N, N, 3, N, N, N}}}), "Error!! The Byte 3 is used in COB ID 0x181 in Byte 5 and in COB ID 0x181 in Byte 2"},
+        {"position_0_twice", mapOf({{"1", {0, N, N, N, N, N, N, N}}, {"2", {0, N, N, N, N, N, N, N}}}), "Error!! The Byte 0 is used in COB ID 2 in Byte 1 and in COB ID 1 in Byte 1"},
+        {"only_the_first_is_reported", mapOf({{"1", {9, 8, N, N, N, N, N, N}}, {"2", {8, 9, N, N, N, N, N, N}}}), "Error!! The Byte 8 is used in COB ID 2 in Byte 1 and in COB ID 1 in Byte 2"},
         // Positions a file can hold beyond the largest array are checked too.
-        {"beyond_500", mapOf({{"1", {600, N, N, N, N, N, N, N}}, {"2", {N, N, 600, N, N, N, N, N}}}),
-         "Error!! The Byte 600 is used in COB ID 2 in Byte 3 and in COB ID 1 in Byte 1"},
-        {"largest_position", mapOf({{"1", {65534, 65534, N, N, N, N, N, N}}}),
-         "Error!! The Byte 65534 is used in COB ID 1 in Byte 2 and in COB ID 1 in Byte 1"},
-        {"not_mapped_is_no_use", mapOf({{"1", {N, N, N, N, N, N, N, N}}, {"2", {N, 0, 1, N, N, N, N, 500}}}),
-         std::nullopt},
+        {"beyond_500", mapOf({{"1", {600, N, N, N, N, N, N, N}}, {"2", {N, N, 600, N, N, N, N, N}}}), "Error!! The Byte 600 is used in COB ID 2 in Byte 3 and in COB ID 1 in Byte 1"},
+        {"largest_position", mapOf({{"1", {65534, 65534, N, N, N, N, N, N}}}), "Error!! The Byte 65534 is used in COB ID 1 in Byte 2 and in COB ID 1 in Byte 1"},
+        {"not_mapped_is_no_use", mapOf({{"1", {N, N, N, N, N, N, N, N}}, {"2", {N, 0, 1, N, N, N, N, 500}}}), std::nullopt},
         {"no_frames", mapOf({}), std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(findDoubleUse(c.map, englishTexts()), c.message) << c.name;
 }
@@ -492,24 +407,17 @@ TEST(ByteMapWriting, WritesEveryAttributeOfEveryRowAndTheComment) {
     three.Dim = 3;
     three.PosB = {10, N, 600, N, N, N, N, N};
     TRecInfo empty;  // a send frame of 0 bytes
+    // clang-format off
     struct Case {
         const ByteMapKind* kind;
         std::vector<TRecInfo> records;
         std::string bytes;
     } cases[] = {
-        {&kReceiveByteMap,
-         {full, three},
-         "<Receive_Frames_Info><row B1=\"0\" B2=\"1\" B3=\"2\" B4=\"3\" B5=\"4\" B6=\"5\" B7=\"6\" "
-         "B8=\"495\"/>"
-         "<row B1=\"10\" B2=\"65535\" B3=\"600\" B4=\"65535\" B5=\"65535\" B6=\"65535\" B7=\"65535\" "
-         "B8=\"65535\"/></Receive_Frames_Info><!--SW_VERSION = 1.001-->"},
-        {&kSendByteMap,
-         {empty},
-         "<Send_Frames_Info><row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" "
-         "B6=\"65535\" "
-         "B7=\"65535\" B8=\"65535\"/></Send_Frames_Info><!--SW_VERSION = 1.001-->"},
+        {&kReceiveByteMap, {full, three}, "<Receive_Frames_Info><row B1=\"0\" B2=\"1\" B3=\"2\" B4=\"3\" B5=\"4\" B6=\"5\" B7=\"6\" B8=\"495\"/><row B1=\"10\" B2=\"65535\" B3=\"600\" B4=\"65535\" B5=\"65535\" B6=\"65535\" B7=\"65535\" B8=\"65535\"/></Receive_Frames_Info><!--SW_VERSION = 1.001-->"},
+        {&kSendByteMap, {empty}, "<Send_Frames_Info><row B1=\"65535\" B2=\"65535\" B3=\"65535\" B4=\"65535\" B5=\"65535\" B6=\"65535\" B7=\"65535\" B8=\"65535\"/></Send_Frames_Info><!--SW_VERSION = 1.001-->"},
         {&kReceiveByteMap, {}, "<Receive_Frames_Info/><!--SW_VERSION = 1.001-->"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TempDir dir;
         writeBytes(dir / "Info.xml", "old content that is much longer than the new one ...........");

@@ -46,39 +46,39 @@ const std::string kRecId29 = "Error row 2!! CAN Cob-Id must be between 0x000 and
 const std::string kRecDim = "Error row 2!! CAN Dimension must be between 1 and 8";
 const std::string kRecTime = "Error row 2!! TimeOut must be between 0 and 10000000 ms";
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ReceiveCheck,
-    ::testing::Values(ReceiveCheckCase{"Decimal385", {"385", k11, "8", "100", ""}, ""},
-                      ReceiveCheckCase{"Dollar181", {"$181", k11, "8", "100", ""}, ""},
-                      ReceiveCheckCase{"ZeroX181", {"0x181", k11, "8", "100", ""}, ""},
-                      ReceiveCheckCase{"Max11Bit", {"0x7FF", k11, "1", "0", ""}, ""},
-                      ReceiveCheckCase{"Above11BitHex", {"0x800", k11, "1", "0", ""}, kRecId11},
-                      ReceiveCheckCase{"Above11BitDecimal", {"2048", k11, "1", "0", ""}, kRecId11},
-                      ReceiveCheckCase{"Max29Bit", {"0x1FFFFFFF", k29, "1", "0", ""}, ""},
-                      ReceiveCheckCase{"Above29Bit", {"0x20000000", k29, "1", "0", ""}, kRecId29},
-                      ReceiveCheckCase{"NegativeId", {"-1", k11, "1", "0", ""}, kRecId11},
-                      ReceiveCheckCase{"NegativeAsHexPattern", {"$FFFFFFFF", k29, "1", "0", ""}, kRecId29},
-                      ReceiveCheckCase{"NonHexDigits", {"0xG1", k29, "1", "0", ""}, kRecId29},
-                      ReceiveCheckCase{"TrailingBlank", {"385 ", k11, "1", "0", ""}, kRecId11},
-                      ReceiveCheckCase{"TrailingLetter", {"385h", k11, "1", "0", ""}, kRecId11},
-                      ReceiveCheckCase{"LeadingBlankIsRead", {"  385", k11, "1", "0", ""}, ""},
-                      ReceiveCheckCase{"EmptyType", {"385", "", "8", "0", ""}, kRecType},
-                      ReceiveCheckCase{"BlankType", {"385", "   ", "8", "0", ""}, kRecType},
-                      // Only the two items are types; spacing around and letter case do not matter.
-                      ReceiveCheckCase{"TypeOfNoItem", {"385", "2.0C (64 bits)", "8", "0", ""}, kRecType},
-                      ReceiveCheckCase{
-                          "TypeTrimmedAnyCase", {"0x1FFFFFFF", " 2.0b (29 BITS) ", "8", "0", ""}, ""},
-                      ReceiveCheckCase{"TypeIsCheckedBeforeTheId", {"bad", "x", "bad", "bad", ""}, kRecType},
-                      ReceiveCheckCase{"DimensionZero", {"385", k11, "0", "0", ""}, kRecDim},
-                      ReceiveCheckCase{"DimensionNine", {"385", k11, "9", "0", ""}, kRecDim},
-                      ReceiveCheckCase{"DimensionEmpty", {"385", k11, "", "0", ""}, kRecDim},
-                      ReceiveCheckCase{"DimensionHex", {"385", k11, "$8", "0", ""}, ""},
-                      ReceiveCheckCase{"TimeOutMax", {"385", k11, "8", "10000000", ""}, ""},
-                      ReceiveCheckCase{"TimeOutAboveMax", {"385", k11, "8", "10000001", ""}, kRecTime},
-                      ReceiveCheckCase{"TimeOutNegative", {"385", k11, "8", "-1", ""}, kRecTime},
-                      ReceiveCheckCase{"TimeOutEmpty", {"385", k11, "8", "", ""}, kRecTime},
-                      ReceiveCheckCase{"MnemonicNotChecked", {"385", k11, "8", "5", "<&>\"' \xC3\xA9"}, ""}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rules, ReceiveCheck, ::testing::Values(
+    ReceiveCheckCase{"Decimal385", {"385", k11, "8", "100", ""}, ""},
+    ReceiveCheckCase{"Dollar181", {"$181", k11, "8", "100", ""}, ""},
+    ReceiveCheckCase{"ZeroX181", {"0x181", k11, "8", "100", ""}, ""},
+    ReceiveCheckCase{"Max11Bit", {"0x7FF", k11, "1", "0", ""}, ""},
+    ReceiveCheckCase{"Above11BitHex", {"0x800", k11, "1", "0", ""}, kRecId11},
+    ReceiveCheckCase{"Above11BitDecimal", {"2048", k11, "1", "0", ""}, kRecId11},
+    ReceiveCheckCase{"Max29Bit", {"0x1FFFFFFF", k29, "1", "0", ""}, ""},
+    ReceiveCheckCase{"Above29Bit", {"0x20000000", k29, "1", "0", ""}, kRecId29},
+    ReceiveCheckCase{"NegativeId", {"-1", k11, "1", "0", ""}, kRecId11},
+    ReceiveCheckCase{"NegativeAsHexPattern", {"$FFFFFFFF", k29, "1", "0", ""}, kRecId29},
+    ReceiveCheckCase{"NonHexDigits", {"0xG1", k29, "1", "0", ""}, kRecId29},
+    ReceiveCheckCase{"TrailingBlank", {"385 ", k11, "1", "0", ""}, kRecId11},
+    ReceiveCheckCase{"TrailingLetter", {"385h", k11, "1", "0", ""}, kRecId11},
+    ReceiveCheckCase{"LeadingBlankIsRead", {"  385", k11, "1", "0", ""}, ""},
+    ReceiveCheckCase{"EmptyType", {"385", "", "8", "0", ""}, kRecType},
+    ReceiveCheckCase{"BlankType", {"385", "   ", "8", "0", ""}, kRecType},
+    // Only the two items are types; spacing around and letter case do not matter.
+    ReceiveCheckCase{"TypeOfNoItem", {"385", "2.0C (64 bits)", "8", "0", ""}, kRecType},
+    ReceiveCheckCase{"TypeTrimmedAnyCase", {"0x1FFFFFFF", " 2.0b (29 BITS) ", "8", "0", ""}, ""},
+    ReceiveCheckCase{"TypeIsCheckedBeforeTheId", {"bad", "x", "bad", "bad", ""}, kRecType},
+    ReceiveCheckCase{"DimensionZero", {"385", k11, "0", "0", ""}, kRecDim},
+    ReceiveCheckCase{"DimensionNine", {"385", k11, "9", "0", ""}, kRecDim},
+    ReceiveCheckCase{"DimensionEmpty", {"385", k11, "", "0", ""}, kRecDim},
+    ReceiveCheckCase{"DimensionHex", {"385", k11, "$8", "0", ""}, ""},
+    ReceiveCheckCase{"TimeOutMax", {"385", k11, "8", "10000000", ""}, ""},
+    ReceiveCheckCase{"TimeOutAboveMax", {"385", k11, "8", "10000001", ""}, kRecTime},
+    ReceiveCheckCase{"TimeOutNegative", {"385", k11, "8", "-1", ""}, kRecTime},
+    ReceiveCheckCase{"TimeOutEmpty", {"385", k11, "8", "", ""}, kRecTime},
+    ReceiveCheckCase{"MnemonicNotChecked", {"385", k11, "8", "5", "<&>\"' \xC3\xA9"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct SendCheckCase {
     const char* name;
@@ -100,24 +100,24 @@ const std::string kSendId29 = "Error row 2!! CAN Cob-Id must be between 0x000 an
 const std::string kSendDim = "Error row 2!! CAN Dimension must be between 0 and 8";
 const std::string kSendTime = "Error row 2!! TimeOut must be between 0 and 10000000 ms";
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, SendCheck,
-    ::testing::Values(
-        SendCheckCase{"DimensionZeroIsAFrameWithoutData", {"385", k11, "0", "On Timer", "0", ""}, ""},
-        SendCheckCase{"DimensionNine", {"385", k11, "9", "On Timer", "0", ""}, kSendDim},
-        SendCheckCase{"DimensionEmpty", {"385", k11, "", "On Timer", "0", ""}, kSendDim},
-        SendCheckCase{"TimerLimits", {"385", k11, "8", "On Timer", "10000000", ""}, ""},
-        SendCheckCase{"TimerAboveMax", {"385", k11, "8", "On Timer", "10000001", ""}, kSendTime},
-        SendCheckCase{"TimerNegative", {"385", k11, "8", "On Timer", "-1", ""}, kSendTime},
-        SendCheckCase{"TimerEmptyOnDataChange", {"385", k11, "8", "On Data Change", "", ""}, kSendTime},
-        SendCheckCase{"EmptySendTypePasses", {"385", k11, "8", "", "0", ""}, ""},
-        SendCheckCase{"Max11Bit", {"$7FF", k11, "8", "", "0", ""}, ""},
-        SendCheckCase{"Above11Bit", {"0x800", k11, "8", "", "0", ""}, kSendId11},
-        SendCheckCase{"Max29Bit", {"0x1FFFFFFF", k29, "8", "", "0", ""}, ""},
-        SendCheckCase{"Above29Bit", {"0x20000000", k29, "8", "", "0", ""}, kSendId29},
-        SendCheckCase{"EmptyType", {"385", "", "8", "", "0", ""}, kSendType},
-        SendCheckCase{"TypeOfNoItem", {"385", "29 bits", "8", "", "0", ""}, kSendType}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rules, SendCheck, ::testing::Values(
+    SendCheckCase{"DimensionZeroIsAFrameWithoutData", {"385", k11, "0", "On Timer", "0", ""}, ""},
+    SendCheckCase{"DimensionNine", {"385", k11, "9", "On Timer", "0", ""}, kSendDim},
+    SendCheckCase{"DimensionEmpty", {"385", k11, "", "On Timer", "0", ""}, kSendDim},
+    SendCheckCase{"TimerLimits", {"385", k11, "8", "On Timer", "10000000", ""}, ""},
+    SendCheckCase{"TimerAboveMax", {"385", k11, "8", "On Timer", "10000001", ""}, kSendTime},
+    SendCheckCase{"TimerNegative", {"385", k11, "8", "On Timer", "-1", ""}, kSendTime},
+    SendCheckCase{"TimerEmptyOnDataChange", {"385", k11, "8", "On Data Change", "", ""}, kSendTime},
+    SendCheckCase{"EmptySendTypePasses", {"385", k11, "8", "", "0", ""}, ""},
+    SendCheckCase{"Max11Bit", {"$7FF", k11, "8", "", "0", ""}, ""},
+    SendCheckCase{"Above11Bit", {"0x800", k11, "8", "", "0", ""}, kSendId11},
+    SendCheckCase{"Max29Bit", {"0x1FFFFFFF", k29, "8", "", "0", ""}, ""},
+    SendCheckCase{"Above29Bit", {"0x20000000", k29, "8", "", "0", ""}, kSendId29},
+    SendCheckCase{"EmptyType", {"385", "", "8", "", "0", ""}, kSendType},
+    SendCheckCase{"TypeOfNoItem", {"385", "29 bits", "8", "", "0", ""}, kSendType}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FrameCheck, OnlyTheFirstInvalidRowIsReported) {
     const std::vector<ReceiveFrame> frames{{"1", k11, "8", "0", ""},
@@ -237,28 +237,20 @@ TEST_P(ReadReceiveFile, FollowsTheSharedReadingRules) {
     EXPECT_EQ(loadReceiveFrames(dir / "Receive_Frame.xml"), GetParam().frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ReadReceiveFile,
-    ::testing::Values(
-        ReadCase{"AnyRootNameAnyRowName",
-                 "<Other><Receive_Frames><frame Cob_Id=\"1\" Type=\"t\" Dimension=\"2\" TimeOut=\"3\" "
-                 "Mnemonic=\"m\"/>"
-                 "<row Cob_Id=\"4\"/></Receive_Frames></Other>",
-                 {{"1", "t", "2", "3", "m"}, {"4", "", "", "", ""}}},
-        ReadCase{"FirstListElementOnly",
-                 "<R><Receive_Frames><row Cob_Id=\"1\"/></Receive_Frames><Receive_Frames><row Cob_Id=\"2\"/>"
-                 "</Receive_Frames></R>",
-                 {{"1", "", "", "", ""}}},
-        ReadCase{"CommentAndTextInsideTheListAreFramesToo",
-                 "<R><Receive_Frames>\n  <row Cob_Id=\"1\"/>\n  <!-- note -->\n</Receive_Frames></R><!--c-->",
-                 {{"1", "", "", "", ""}, {}}},
-        ReadCase{"EmptyList", "<R><Receive_Frames/></R>", {}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, ReadReceiveFile, ::testing::Values(
+    ReadCase{"AnyRootNameAnyRowName", "<Other><Receive_Frames><frame Cob_Id=\"1\" Type=\"t\" Dimension=\"2\" TimeOut=\"3\" Mnemonic=\"m\"/><row Cob_Id=\"4\"/></Receive_Frames></Other>", {{"1", "t", "2", "3", "m"}, {"4", "", "", "", ""}}},
+    ReadCase{"FirstListElementOnly", "<R><Receive_Frames><row Cob_Id=\"1\"/></Receive_Frames><Receive_Frames><row Cob_Id=\"2\"/></Receive_Frames></R>", {{"1", "", "", "", ""}}},
+    ReadCase{"CommentAndTextInsideTheListAreFramesToo", "<R><Receive_Frames>\n  <row Cob_Id=\"1\"/>\n  <!-- note -->\n</Receive_Frames></R><!--c-->", {{"1", "", "", "", ""}, {}}},
+    ReadCase{"EmptyList", "<R><Receive_Frames/></R>", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // What the compilation refuses is found by the reader, in reading order, with the
 // compilation's own words, so that the list's window, the byte maps and the check
 // tell it as the compilation would.
 TEST(FrameListProblems, EveryAttributeTheDeviceNeedsIsAnIntegerOrAProblem) {
+    // clang-format off
     struct Case {
         const char* name;
         bool send;
@@ -266,33 +258,14 @@ TEST(FrameListProblems, EveryAttributeTheDeviceNeedsIsAnIntegerOrAProblem) {
         std::vector<std::string> problems;
         std::size_t frames;
     } cases[] = {
-        {"GoodRows",
-         false,
-         "<row Cob_Id=\"$181\" Type=\"x\" Dimension=\"300\" TimeOut=\"-1\"/>"
-         "<row Cob_Id=\"1\" Dimension=\"0\" TimeOut=\"0\"/>",
-         {},
-         2},
-        {"CommentIsARowWithoutAttributes",
-         false,
-         "<row Cob_Id=\"1\" Dimension=\"1\" TimeOut=\"0\"/><!--x-->",
-         {"row 2: attribute \"Cob_Id\" is missing", "row 2: attribute \"Dimension\" is missing",
-          "row 2: attribute \"TimeOut\" is missing"},
-         2},
-        {"NotIntegers",
-         false,
-         "<row Cob_Id=\"12a\" Dimension=\" 8 \" TimeOut=\"\"/>",
-         {"row 1: attribute \"Cob_Id\" is not an integer: \"12a\"",
-          "row 1: attribute \"Dimension\" is not an integer: \" 8 \"",
-          "row 1: attribute \"TimeOut\" is not an integer: \"\""},
-         1},
+        {"GoodRows", false, "<row Cob_Id=\"$181\" Type=\"x\" Dimension=\"300\" TimeOut=\"-1\"/><row Cob_Id=\"1\" Dimension=\"0\" TimeOut=\"0\"/>", {}, 2},
+        {"CommentIsARowWithoutAttributes", false, "<row Cob_Id=\"1\" Dimension=\"1\" TimeOut=\"0\"/><!--x-->", {"row 2: attribute \"Cob_Id\" is missing", "row 2: attribute \"Dimension\" is missing", "row 2: attribute \"TimeOut\" is missing"}, 2},
+        {"NotIntegers", false, "<row Cob_Id=\"12a\" Dimension=\" 8 \" TimeOut=\"\"/>", {"row 1: attribute \"Cob_Id\" is not an integer: \"12a\"", "row 1: attribute \"Dimension\" is not an integer: \" 8 \"", "row 1: attribute \"TimeOut\" is not an integer: \"\""}, 1},
         // The period is needed even for a frame sent on data change.
-        {"SendNeedsTheTimer",
-         true,
-         "<row Cob_Id=\"1\" Dimension=\"0\" Send_Type=\"On Data Change\"/>",
-         {"row 1: attribute \"Timer_Send\" is missing"},
-         1},
+        {"SendNeedsTheTimer", true, "<row Cob_Id=\"1\" Dimension=\"0\" Send_Type=\"On Data Change\"/>", {"row 1: attribute \"Timer_Send\" is missing"}, 1},
         {"SendDoesNotNeedTheTimeOut", true, "<row Cob_Id=\"1\" Dimension=\"0\" Timer_Send=\"5\"/>", {}, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const char* listName = c.send ? "Send_Frames" : "Receive_Frames";
         pugi::xml_document document;
@@ -353,15 +326,14 @@ TEST_P(BrokenFrameFile, IsReportedNamingTheFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BrokenFrameFile,
-    ::testing::Values(
-        BrokenFileCase{"NotWellFormed", "<R><Send_Frames><row Cob_Id=\"1\"></R>", "not well-formed"},
-        BrokenFileCase{"Empty", "", "not well-formed"},
-        BrokenFileCase{"CommentFirst", "<!--x--><R><Send_Frames><row/></Send_Frames></R>",
-                       "no \"Send_Frames\" element"},
-        BrokenFileCase{"NoListElement", "<R><Receive_Frames/></R>", "no \"Send_Frames\" element"}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFrameFile, ::testing::Values(
+    BrokenFileCase{"NotWellFormed", "<R><Send_Frames><row Cob_Id=\"1\"></R>", "not well-formed"},
+    BrokenFileCase{"Empty", "", "not well-formed"},
+    BrokenFileCase{"CommentFirst", "<!--x--><R><Send_Frames><row/></Send_Frames></R>", "no \"Send_Frames\" element"},
+    BrokenFileCase{"NoListElement", "<R><Receive_Frames/></R>", "no \"Send_Frames\" element"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ReadSendFile, ThousandsOfFramesAndMegabyteValuesAreReadWhole) {
     std::string file = "<R><Send_Frames>";
@@ -408,18 +380,15 @@ TEST_P(DataBelowTheList, IsNoticedBeforeItIsDropped) {
     EXPECT_EQ(holdsDataBelowFrameRun(GetParam().rows), GetParam().dataBelow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DataBelowTheList,
-    ::testing::Values(
-        DataBelowCase{
-            "NothingBelow", {{"1", "t", "", "", ""}, {"", "", "", "", ""}, {"", "", "", "", ""}}, false},
-        DataBelowCase{
-            "OnlyBlanksBelow", {{"1", "", "", "", ""}, {"", " ", "", "", ""}, {"", "", "\t", "", ""}}, false},
-        DataBelowCase{
-            "FrameAfterTheGap", {{"1", "", "", "", ""}, {"", "", "", "", ""}, {"5", "", "", "", ""}}, true},
-        DataBelowCase{"CellsBesideTheEmptyCobId", {{"1", "", "", "", ""}, {"", k11, "8", "", ""}}, true},
-        DataBelowCase{"NoFramesButData", {{"", "", "", "", "note"}}, true}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, DataBelowTheList, ::testing::Values(
+    DataBelowCase{"NothingBelow", {{"1", "t", "", "", ""}, {"", "", "", "", ""}, {"", "", "", "", ""}}, false},
+    DataBelowCase{"OnlyBlanksBelow", {{"1", "", "", "", ""}, {"", " ", "", "", ""}, {"", "", "\t", "", ""}}, false},
+    DataBelowCase{"FrameAfterTheGap", {{"1", "", "", "", ""}, {"", "", "", "", ""}, {"5", "", "", "", ""}}, true},
+    DataBelowCase{"CellsBesideTheEmptyCobId", {{"1", "", "", "", ""}, {"", k11, "8", "", ""}}, true},
+    DataBelowCase{"NoFramesButData", {{"", "", "", "", "note"}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace velmora

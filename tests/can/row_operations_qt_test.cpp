@@ -115,11 +115,13 @@ private slots:
     // reaches the cell.
     void typedKeysAreNeverLost_data() {
         QTest::addColumn<QString>("opening");
+        // clang-format off
         QTest::newRow("click on the current cell, keys at once") << "click";
         QTest::newRow("click on the current cell, keys once its editor is open") << "click, editor";
         QTest::newRow("double click, keys at once") << "double click";
         QTest::newRow("click on another cell, keys at once") << "other cell";
         QTest::newRow("keys only") << "";
+        // clang-format on
     }
 
     void typedKeysAreNeverLost() {

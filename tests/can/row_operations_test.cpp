@@ -63,19 +63,19 @@ TEST_P(RowMoves, MoveDataCellsAndKeepHeaderAndNumbers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FixedSizeGrid, RowMoves,
-    ::testing::Values(
-        RowMoveCase{"InsertFirstPushesOutTheLast", true, 1, {"", "r1c1", "r2c1", "r3c1", "r4c1"}},
-        RowMoveCase{"InsertMiddle", true, 3, {"r1c1", "r2c1", "", "r3c1", "r4c1"}},
-        RowMoveCase{"InsertOnLastOnlyEmptiesIt", true, 5, {"r1c1", "r2c1", "r3c1", "r4c1", ""}},
-        RowMoveCase{"DeleteFirstLeavesEmptyLast", false, 1, {"r2c1", "r3c1", "r4c1", "r5c1", ""}},
-        RowMoveCase{"DeleteMiddle", false, 3, {"r1c1", "r2c1", "r4c1", "r5c1", ""}},
-        RowMoveCase{"DeleteLastOnlyEmptiesIt", false, 5, {"r1c1", "r2c1", "r3c1", "r4c1", ""}},
-        // A row outside the data rows (no focused cell) changes nothing.
-        RowMoveCase{"InsertOnHeaderDoesNothing", true, 0, {"r1c1", "r2c1", "r3c1", "r4c1", "r5c1"}},
-        RowMoveCase{"DeleteBeyondTheGridDoesNothing", false, 6, {"r1c1", "r2c1", "r3c1", "r4c1", "r5c1"}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(FixedSizeGrid, RowMoves, ::testing::Values(
+    RowMoveCase{"InsertFirstPushesOutTheLast", true, 1, {"", "r1c1", "r2c1", "r3c1", "r4c1"}},
+    RowMoveCase{"InsertMiddle", true, 3, {"r1c1", "r2c1", "", "r3c1", "r4c1"}},
+    RowMoveCase{"InsertOnLastOnlyEmptiesIt", true, 5, {"r1c1", "r2c1", "r3c1", "r4c1", ""}},
+    RowMoveCase{"DeleteFirstLeavesEmptyLast", false, 1, {"r2c1", "r3c1", "r4c1", "r5c1", ""}},
+    RowMoveCase{"DeleteMiddle", false, 3, {"r1c1", "r2c1", "r4c1", "r5c1", ""}},
+    RowMoveCase{"DeleteLastOnlyEmptiesIt", false, 5, {"r1c1", "r2c1", "r3c1", "r4c1", ""}},
+    // A row outside the data rows (no focused cell) changes nothing.
+    RowMoveCase{"InsertOnHeaderDoesNothing", true, 0, {"r1c1", "r2c1", "r3c1", "r4c1", "r5c1"}},
+    RowMoveCase{"DeleteBeyondTheGridDoesNothing", false, 6, {"r1c1", "r2c1", "r3c1", "r4c1", "r5c1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RowMoves, FullFrameTableInsertLosesRow500AndKeepsNumbering) {
     MemoryGrid grid = numberedGrid(501, 6);
@@ -143,19 +143,18 @@ TEST_P(PasteRow, FollowsTheCopiedFlagTheColumnCountAndTheOverwriteQuestion) {
 
 const std::vector<std::string> kCopied{"385", "2.0A (11 bits)", "1"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PasteRow,
-    ::testing::Values(
-        PasteCase{"NothingCopiedInThisDialog", false, kCopied, {"", "", ""}, true, {1802}, {}, false},
-        PasteCase{
-            "ClipboardOfAnotherTable", true, {"1", "2", "3", "4"}, {"", "", ""}, true, {1801}, {}, false},
-        PasteCase{"EmptyClipboard", true, {}, {"", "", ""}, true, {1801}, {}, false},
-        PasteCase{"EmptyRowWithoutAsking", true, kCopied, {"", "", ""}, true, {}, {}, true},
-        PasteCase{"BlanksAndControlsAreNotUse", true, kCopied, {" \t ", "\r\n", ""}, true, {}, {}, true},
-        PasteCase{"OnlyTheCheckBoxColumnSet", true, kCopied, {"", "", "1"}, true, {}, {}, true},
-        PasteCase{"RowInUseYesOverwrites", true, kCopied, {"7", "", ""}, true, {}, {1800}, true},
-        PasteCase{"RowInUseNoKeepsIt", true, kCopied, {"", "x", "1"}, false, {}, {1800}, false}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PasteRow, ::testing::Values(
+    PasteCase{"NothingCopiedInThisDialog", false, kCopied, {"", "", ""}, true, {1802}, {}, false},
+    PasteCase{"ClipboardOfAnotherTable", true, {"1", "2", "3", "4"}, {"", "", ""}, true, {1801}, {}, false},
+    PasteCase{"EmptyClipboard", true, {}, {"", "", ""}, true, {1801}, {}, false},
+    PasteCase{"EmptyRowWithoutAsking", true, kCopied, {"", "", ""}, true, {}, {}, true},
+    PasteCase{"BlanksAndControlsAreNotUse", true, kCopied, {" \t ", "\r\n", ""}, true, {}, {}, true},
+    PasteCase{"OnlyTheCheckBoxColumnSet", true, kCopied, {"", "", "1"}, true, {}, {}, true},
+    PasteCase{"RowInUseYesOverwrites", true, kCopied, {"7", "", ""}, true, {}, {1800}, true},
+    PasteCase{"RowInUseNoKeepsIt", true, kCopied, {"", "x", "1"}, false, {}, {1800}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AutoSizeColumn, OnlyHeaderClicksWithTheSettingOn) {
     EXPECT_TRUE(shouldAutoSizeColumn(true, 0));
@@ -184,15 +183,16 @@ TEST_P(JumpOnEnter, MovesToTheNextFieldAndSwallowsTheKey) {
     EXPECT_EQ(key, c.taken ? '\0' : c.key);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JumpOnEnter,
-    ::testing::Values(JumpCase{"NextColumn", true, '\r', {1, 2}, {2, 2}, true},
-                      JumpCase{"LastColumnWrapsToNextRow", true, '\r', {3, 2}, {1, 3}, true},
-                      JumpCase{"LastCellWrapsToRowOne", true, '\r', {3, 5}, {1, 1}, true},
-                      JumpCase{"FixedColumnDoesNotMoveButSwallows", true, '\r', {0, 2}, {0, 2}, true},
-                      JumpCase{"SettingOffLeavesEnter", false, '\r', {1, 2}, {1, 2}, false},
-                      JumpCase{"OtherKeysPassThrough", true, 'a', {1, 2}, {1, 2}, false}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, JumpOnEnter, ::testing::Values(
+    JumpCase{"NextColumn", true, '\r', {1, 2}, {2, 2}, true},
+    JumpCase{"LastColumnWrapsToNextRow", true, '\r', {3, 2}, {1, 3}, true},
+    JumpCase{"LastCellWrapsToRowOne", true, '\r', {3, 5}, {1, 1}, true},
+    JumpCase{"FixedColumnDoesNotMoveButSwallows", true, '\r', {0, 2}, {0, 2}, true},
+    JumpCase{"SettingOffLeavesEnter", false, '\r', {1, 2}, {1, 2}, false},
+    JumpCase{"OtherKeysPassThrough", true, 'a', {1, 2}, {1, 2}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace velmora

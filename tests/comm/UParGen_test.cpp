@@ -158,15 +158,12 @@ private slots:
         QTest::addColumn<int>("canHeight");
         QTest::addColumn<int>("buttonTop");
         QTest::addColumn<int>("clientHeight");
-        QTest::newRow("EtherNet/IP collapsed")
-            << QStringList{"Btn_EtherNetIP_Collapse"} << 26 << 102 << 58 << 173 << 214;
+        // clang-format off
+        QTest::newRow("EtherNet/IP collapsed") << QStringList{"Btn_EtherNetIP_Collapse"} << 26 << 102 << 58 << 173 << 214;
         QTest::newRow("CAN collapsed") << QStringList{"Btn_CAN_Collapse"} << 292 << 368 << 26 << 407 << 448;
-        QTest::newRow("both collapsed")
-            << QStringList{"Btn_CAN_Collapse", "Btn_EtherNetIP_Collapse"} << 26 << 102 << 26 << 141 << 182;
-        QTest::newRow("collapsed and expanded again")
-            << QStringList{"Btn_EtherNetIP_Collapse", "Btn_CAN_Collapse", "Btn_CAN_Expande",
-                           "Btn_EtherNetIP_Expande"}
-            << 292 << 368 << 58 << 439 << 480;
+        QTest::newRow("both collapsed") << QStringList{"Btn_CAN_Collapse", "Btn_EtherNetIP_Collapse"} << 26 << 102 << 26 << 141 << 182;
+        QTest::newRow("collapsed and expanded again") << QStringList{"Btn_EtherNetIP_Collapse", "Btn_CAN_Collapse", "Btn_CAN_Expande", "Btn_EtherNetIP_Expande"} << 292 << 368 << 58 << 439 << 480;
+        // clang-format on
     }
 
     void collapseMovesTheCanGroupAndTheButtons() {
@@ -225,24 +222,18 @@ private slots:
     void showsTheStoredValues_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("fields");
-        QTest::newRow("values as stored")
-            << QByteArray(
-                   "<Par_Gen><Eth_IP1>10</Eth_IP1><Eth_IP4>x</Eth_IP4><Eth_GAT4/><Eth_EN_GAT>1</Eth_EN_GAT>"
-                   "<Eth_PORT>2222</Eth_PORT><Eth_NumByte_OUT>8</Eth_NumByte_OUT><Can_Baud>3</Can_Baud>"
-                   "</Par_Gen>")
-            << QStringLiteral("10 168 0 x 255 255 255 0 192 168 0  2222 496 8 on 62.5K");
-        QTest::newRow("rate not a number, gateway \" 1\"")
-            << QByteArray("<Par_Gen><Eth_EN_GAT> 1</Eth_EN_GAT><Can_Baud>abc</Can_Baud></Par_Gen>")
-            << kDefaultFields;
-        QTest::newRow("rate outside the list")
-            << QByteArray("<Par_Gen><Can_Baud>12</Can_Baud></Par_Gen>") << kDefaultFields;
-        QTest::newRow("comment first")
-            << QByteArray("<!--x--><Par_Gen><Eth_IP1>1</Eth_IP1></Par_Gen>") << kDefaultFields;
+        const QByteArray stored =
+            "<Par_Gen><Eth_IP1>10</Eth_IP1><Eth_IP4>x</Eth_IP4><Eth_GAT4/><Eth_EN_GAT>1</Eth_EN_GAT>"
+            "<Eth_PORT>2222</Eth_PORT><Eth_NumByte_OUT>8</Eth_NumByte_OUT><Can_Baud>3</Can_Baud></Par_Gen>";
+        // clang-format off
+        QTest::newRow("values as stored") << stored << QStringLiteral("10 168 0 x 255 255 255 0 192 168 0  2222 496 8 on 62.5K");
+        QTest::newRow("rate not a number, gateway \" 1\"") << QByteArray("<Par_Gen><Eth_EN_GAT> 1</Eth_EN_GAT><Can_Baud>abc</Can_Baud></Par_Gen>") << kDefaultFields;
+        QTest::newRow("rate outside the list") << QByteArray("<Par_Gen><Can_Baud>12</Can_Baud></Par_Gen>") << kDefaultFields;
+        QTest::newRow("comment first") << QByteArray("<!--x--><Par_Gen><Eth_IP1>1</Eth_IP1></Par_Gen>") << kDefaultFields;
         // A processing instruction carries a name but is no element: the compilation
         // reads 12 here, and so does the dialog.
-        QTest::newRow("instruction named like an element")
-            << QByteArray("<Par_Gen><?Eth_IP1 x?><Eth_IP1>12</Eth_IP1><?Eth_PORT?></Par_Gen>")
-            << QStringLiteral("12 168 0 5 255 255 255 0 192 168 0 1 44818 496 496 off 1000K");
+        QTest::newRow("instruction named like an element") << QByteArray("<Par_Gen><?Eth_IP1 x?><Eth_IP1>12</Eth_IP1><?Eth_PORT?></Par_Gen>") << QStringLiteral("12 168 0 5 255 255 255 0 192 168 0 1 44818 496 496 off 1000K");
+        // clang-format on
     }
 
     void showsTheStoredValues() {
@@ -279,15 +270,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("gatewayOn");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters in an octet")
-            << "E_IP3"
-            << "12a" << false << "Error EtherNet/IP!! IP Address 3 must be between 0 and 255";
-        QTest::newRow("gateway on") << "E_GAT1"
-                                    << "999" << true
-                                    << "Error EtherNet/IP!! GATEWAY IP 1 must be between 0 and 255";
-        QTest::newRow("output size 500")
-            << "E_NB_Output"
-            << "500" << false << "Error EtherNet/IP!! Number Byte Output must be between 0 and 496";
+        // clang-format off
+        QTest::newRow("letters in an octet") << "E_IP3" << "12a" << false << "Error EtherNet/IP!! IP Address 3 must be between 0 and 255";
+        QTest::newRow("gateway on") << "E_GAT1" << "999" << true << "Error EtherNet/IP!! GATEWAY IP 1 must be between 0 and 255";
+        QTest::newRow("output size 500") << "E_NB_Output" << "500" << false << "Error EtherNet/IP!! Number Byte Output must be between 0 and 496";
+        // clang-format on
     }
 
     void failedCheckShowsTheFirstMessageAndKeepsTheDialogOpen() {
@@ -323,9 +310,11 @@ private slots:
 
     void failedSaveIsToldAndKeepsTheUsersValues_data() {
         QTest::addColumn<QString>("cause");
+        // clang-format off
         QTest::newRow("read-only folder") << "read-only";
         QTest::newRow("folder gone") << "gone";
         QTest::newRow("no room for the file") << "full";
+        // clang-format on
     }
 
     void failedSaveIsToldAndKeepsTheUsersValues() {
@@ -428,21 +417,20 @@ private slots:
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Up);
         };
+        // clang-format off
         QTest::newRow("nothing edited") << nothing << true << false << true << false;
         QTest::newRow("only collapsed") << collapse << true << false << true << false;
         QTest::newRow("typed, Yes") << typing << true << true << true << false;
         QTest::newRow("typed, No") << typing << false << true << false << false;
         QTest::newRow("gateway box clicked twice") << boxTwice << false << true << false << false;
         QTest::newRow("rate changed") << rate << true << true << true << false;
-        QTest::newRow("gateway box toggled with the space key")
-            << boxBySpace << false << true << false << false;
-        QTest::newRow("gateway box toggled by an accessibility action")
-            << boxByAccessibility << false << true << false << false;
-        QTest::newRow("size set by an accessibility tool")
-            << fieldByAccessibility << false << true << false << false;
+        QTest::newRow("gateway box toggled with the space key") << boxBySpace << false << true << false << false;
+        QTest::newRow("gateway box toggled by an accessibility action") << boxByAccessibility << false << true << false << false;
+        QTest::newRow("size set by an accessibility tool") << fieldByAccessibility << false << true << false << false;
         QTest::newRow("rate chosen with the keyboard") << rateByKeyboard << false << true << false << false;
         QTest::newRow("typed, Escape, No") << typing << false << true << false << true;
         QTest::newRow("nothing edited, Escape") << nothing << false << false << true << true;
+        // clang-format on
     }
 
     void cancelAsksOnlyAfterAnEdit() {

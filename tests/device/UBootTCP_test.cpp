@@ -128,10 +128,12 @@ private slots:
     void storedAddressIsProposedOnlyWhenValid_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("shown");
+        // clang-format off
         QTest::newRow("valid") << "10.0.0.7" << QStringList{"10", "0", "0", "7"};
         QTest::newRow("blanks around the parts") << " 10 . 1.2 . 3" << QStringList{"10", "1", "2", "3"};
         QTest::newRow("part above 255") << "10.0.0.256" << QStringList{"1", "2", "3", "4"};
         QTest::newRow("empty") << "" << QStringList{"1", "2", "3", "4"};
+        // clang-format on
     }
 
     void storedAddressIsProposedOnlyWhenValid() {
@@ -149,10 +151,12 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("focused");
         QTest::addColumn<QString>("typed");
+        // clang-format off
         QTest::newRow("E_IP1") << 1 << 2 << "";
         QTest::newRow("E_IP2") << 2 << 3 << "";
         QTest::newRow("E_IP3") << 3 << 4 << "";
         QTest::newRow("E_IP4 takes the full stop") << 4 << 4 << ".";
+        // clang-format on
     }
 
     void fullStopMovesToTheNextBox() {
@@ -178,14 +182,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<int>("echoes");
-        QTest::newRow("answering") << "1"
-                                   << "Device Found!" << QColor(0, 128, 0) << 2;
-        QTest::newRow("silent for about 10 s") << "0"
-                                               << "Device Not Found!" << QColor(255, 0, 0) << 25;
-        QTest::newRow("answering once then silent") << "10"
-                                                    << "Device Not Found!" << QColor(255, 0, 0) << 26;
-        QTest::newRow("unusable host") << "!"
-                                       << "Error!!! Check the Ip Address" << QColor(255, 0, 0) << 0;
+        // clang-format off
+        QTest::newRow("answering") << "1" << "Device Found!" << QColor(0, 128, 0) << 2;
+        QTest::newRow("silent for about 10 s") << "0" << "Device Not Found!" << QColor(255, 0, 0) << 25;
+        QTest::newRow("answering once then silent") << "10" << "Device Not Found!" << QColor(255, 0, 0) << 26;
+        QTest::newRow("unusable host") << "!" << "Error!!! Check the Ip Address" << QColor(255, 0, 0) << 0;
+        // clang-format on
     }
 
     void checkShowsItsOutcome() {
@@ -211,10 +213,11 @@ private slots:
     void checkWithTheEchoClient_data() {
         QTest::addColumn<QStringList>("address");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("loopback") << QStringList{"127", "0", "0", "1"} << "Device Found!";
-        QTest::newRow("part above 255")
-            << QStringList{"10", "0", "0", "256"} << "Error!!! Check the Ip Address";
+        QTest::newRow("part above 255") << QStringList{"10", "0", "0", "256"} << "Error!!! Check the Ip Address";
         QTest::newRow("blank inside") << QStringList{"10", " 0", "0", "1"} << "Error!!! Check the Ip Address";
+        // clang-format on
     }
 
     void checkWithTheEchoClient() {
@@ -279,10 +282,12 @@ private slots:
     void nextNeedsASuccessfulCheck_data() {
         QTest::addColumn<QString>("device");  // empty: no check
         QTest::addColumn<bool>("pageTwo");
+        // clang-format off
         QTest::newRow("without a check") << "" << false;
         QTest::newRow("after a failed check") << "0" << false;
         QTest::newRow("after an error") << "!" << false;
         QTest::newRow("after a successful check") << "1" << true;
+        // clang-format on
     }
 
     void nextNeedsASuccessfulCheck() {
@@ -364,8 +369,10 @@ private slots:
     // the click returns when the updater has ended.
     void executeWritesTheJobAndRunsTheUpdater_data() {
         QTest::addColumn<QString>("updaterBody");
+        // clang-format off
         QTest::newRow("ends at once") << "";
         QTest::newRow("ends after 3 s") << "sleep 3";
+        // clang-format on
     }
 
     void executeWritesTheJobAndRunsTheUpdater() {
@@ -396,11 +403,13 @@ private slots:
     // running), not a programmatic click, not the handler itself.
     void nothingStartsASecondUpdaterDuringTheWait_data() {
         QTest::addColumn<QString>("path");
+        // clang-format off
         QTest::newRow("accessibility press") << "press";
         QTest::newRow("click") << "click";
         QTest::newRow("animated click") << "animateClick";
         QTest::newRow("the handler") << "handler";
         QTest::newRow("the check and Next") << "check, next";
+        // clang-format on
     }
 
     void nothingStartsASecondUpdaterDuringTheWait() {
@@ -466,8 +475,10 @@ private slots:
     void failedHandOffIsTold_data() {
         QTest::addColumn<bool>("jobWritable");
         QTest::addColumn<QString>("told");
+        // clang-format off
         QTest::newRow("missing updater") << true << "Error! Update program not found or not startable : ";
         QTest::newRow("job cannot be written") << false << "Ethernet_Update.xml";
+        // clang-format on
     }
 
     void failedHandOffIsTold() {
@@ -526,19 +537,13 @@ private slots:
         QTest::addColumn<QString>("brokenFile");  // empty: a sound configuration
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("told");
-        QTest::newRow("sound configuration") << ""
-                                             << ""
-                                             << "";
-        QTest::newRow("malformed ParGen.xml") << "ParGen.xml"
-                                              << "<Par_Gen><IP1>"
-                                              << "ParGen.xml";
-        QTest::newRow("frame list without its list") << "Receive_Frame.xml"
-                                                     << "<Receive_Frame/>"
-                                                     << "Receive_Frame.xml";
+        // clang-format off
+        QTest::newRow("sound configuration") << "" << "" << "";
+        QTest::newRow("malformed ParGen.xml") << "ParGen.xml" << "<Par_Gen><IP1>" << "ParGen.xml";
+        QTest::newRow("frame list without its list") << "Receive_Frame.xml" << "<Receive_Frame/>" << "Receive_Frame.xml";
         // A folder in the bank file's place cannot be replaced by a file.
-        QTest::newRow("bank cannot be written") << "bin/bank2.bin/keep"
-                                                << "x"
-                                                << "bank2.bin";
+        QTest::newRow("bank cannot be written") << "bin/bank2.bin/keep" << "x" << "bank2.bin";
+        // clang-format on
     }
 
     void updateDeviceWritesTheBanksFirst() {

@@ -78,19 +78,15 @@ TEST_P(ConnectionCheck, LastEchoDecides) {
 }
 
 // A silent echo takes 410 ms with its pause: the 25th ends past 10 s.
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ConnectionCheck,
-    ::testing::Values(CheckCase{"answering", {true}, true, 2}, CheckCase{"silent", {false}, false, 25},
-                      CheckCase{"answering once then silent", {true, false}, false, 26},
-                      CheckCase{"answering late", {false, false, false, true}, true, 5},
-                      CheckCase{"answering every other echo", {false, true, false, true}, true, 4}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Outcomes, ConnectionCheck, ::testing::Values(
+    CheckCase{"answering", {true}, true, 2},
+    CheckCase{"silent", {false}, false, 25},
+    CheckCase{"answering once then silent", {true, false}, false, 26},
+    CheckCase{"answering late", {false, false, false, true}, true, 5},
+    CheckCase{"answering every other echo", {false, true, false, true}, true, 4}),
+    [](const auto& info) { std::string name = info.param.name; for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_'; return name; });
+// clang-format on
 
 TEST(ConnectionCheck, SendsTheAddressAsHostAndDataWithSequenceZero) {
     FakeClock clock;

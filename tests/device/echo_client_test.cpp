@@ -73,65 +73,24 @@ TEST_P(ReplyMatching, OnlyTheReplyToOurRequestCounts) {
     EXPECT_EQ(icmp::isReplyTo(packet, GetParam().raw, request, identifier), GetParam().matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReplyMatching,
-    ::testing::Values(ReplyCase{"datagram_reply", [](const Bytes& r) { return replyTo(r); }, false, true},
-                      // The system of a datagram socket puts its own identifier in.
-                      ReplyCase{"datagram_reply_other_identifier",
-                                [](const Bytes& r) {
-                                    Bytes b = replyTo(r);
-                                    b[5] = 0x99;
-                                    return b;
-                                },
-                                false, true},
-                      ReplyCase{"raw_reply_behind_ip_header",
-                                [](const Bytes& r) { return withIpHeader(replyTo(r)); }, true, true},
-                      ReplyCase{"raw_reply_behind_ip_header_with_options",
-                                [](const Bytes& r) { return withIpHeader(replyTo(r), 6); }, true, true},
-                      // A raw socket also sees our own request on the loopback.
-                      ReplyCase{"own_request", [](const Bytes& r) { return withIpHeader(r); }, true, false},
-                      ReplyCase{"other_identifier",
-                                [](const Bytes& r) {
-                                    Bytes b = replyTo(r);
-                                    b[5] = 0x43;
-                                    return withIpHeader(b);
-                                },
-                                true, false},
-                      ReplyCase{"other_sequence",
-                                [](const Bytes& r) {
-                                    Bytes b = replyTo(r);
-                                    b[7] = 4;
-                                    return withIpHeader(b);
-                                },
-                                true, false},
-                      ReplyCase{"other_data",
-                                [](const Bytes& r) {
-                                    Bytes b = replyTo(r);
-                                    b[9] = 'X';
-                                    return b;
-                                },
-                                false, false},
-                      ReplyCase{"truncated",
-                                [](const Bytes& r) {
-                                    Bytes b = replyTo(r);
-                                    b.resize(20);
-                                    return b;
-                                },
-                                false, false},
-                      ReplyCase{"unreachable_message",
-                                [](const Bytes& r) {
-                                    Bytes b = replyTo(r);
-                                    b[0] = 3;
-                                    return b;
-                                },
-                                false, false},
-                      ReplyCase{"empty", [](const Bytes&) { return Bytes{}; }, true, false},
-                      ReplyCase{"ip_header_longer_than_packet",
-                                [](const Bytes&) {
-                                    return Bytes{0x4F, 0, 0, 0};
-                                },
-                                true, false}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, ReplyMatching, ::testing::Values(
+    ReplyCase{"datagram_reply", [](const Bytes& r) { return replyTo(r); }, false, true},
+    // The system of a datagram socket puts its own identifier in.
+    ReplyCase{"datagram_reply_other_identifier", [](const Bytes& r) { Bytes b = replyTo(r); b[5] = 0x99; return b; }, false, true},
+    ReplyCase{"raw_reply_behind_ip_header", [](const Bytes& r) { return withIpHeader(replyTo(r)); }, true, true},
+    ReplyCase{"raw_reply_behind_ip_header_with_options", [](const Bytes& r) { return withIpHeader(replyTo(r), 6); }, true, true},
+    // A raw socket also sees our own request on the loopback.
+    ReplyCase{"own_request", [](const Bytes& r) { return withIpHeader(r); }, true, false},
+    ReplyCase{"other_identifier", [](const Bytes& r) { Bytes b = replyTo(r); b[5] = 0x43; return withIpHeader(b); }, true, false},
+    ReplyCase{"other_sequence", [](const Bytes& r) { Bytes b = replyTo(r); b[7] = 4; return withIpHeader(b); }, true, false},
+    ReplyCase{"other_data", [](const Bytes& r) { Bytes b = replyTo(r); b[9] = 'X'; return b; }, false, false},
+    ReplyCase{"truncated", [](const Bytes& r) { Bytes b = replyTo(r); b.resize(20); return b; }, false, false},
+    ReplyCase{"unreachable_message", [](const Bytes& r) { Bytes b = replyTo(r); b[0] = 3; return b; }, false, false},
+    ReplyCase{"empty", [](const Bytes&) { return Bytes{}; }, true, false},
+    ReplyCase{"ip_header_longer_than_packet", [](const Bytes&) { return Bytes{0x4F, 0, 0, 0}; }, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- Loopback ----------------------------------------------------------------
 
@@ -157,13 +116,21 @@ TEST_P(HostText, OnlyPossibleNamesAreLookedUp) {
     EXPECT_EQ(mayNameAHost(GetParam().host), GetParam().mayBeResolved) << '"' << GetParam().host << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostText,
-                         ::testing::Values(HostCase{"192.168.2.205", true}, HostCase{"10.1", true},
-                                           HostCase{"localhost", true}, HostCase{"plc-7.example", true},
-                                           HostCase{"0x0A.0.0.1", true}, HostCase{"10.0.0.256", false},
-                                           HostCase{"1.2.3.4.5", false}, HostCase{"10..0.1", false},
-                                           HostCase{"10. 0.0.1", false}, HostCase{"10.0.0.1 ", false},
-                                           HostCase{"plc\t7", false}, HostCase{"", false}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, HostText, ::testing::Values(
+    HostCase{"192.168.2.205", true},
+    HostCase{"10.1", true},
+    HostCase{"localhost", true},
+    HostCase{"plc-7.example", true},
+    HostCase{"0x0A.0.0.1", true},
+    HostCase{"10.0.0.256", false},
+    HostCase{"1.2.3.4.5", false},
+    HostCase{"10..0.1", false},
+    HostCase{"10. 0.0.1", false},
+    HostCase{"10.0.0.1 ", false},
+    HostCase{"plc\t7", false},
+    HostCase{"", false}));
+// clang-format on
 
 // None of these reaches a name server: the client or the resolver refuses them itself.
 class UnusableHost : public ::testing::TestWithParam<const char*> {};
@@ -222,19 +189,19 @@ TEST_P(RefusedSockets, NotPermittedOnlyWhenTheSystemRefusesBothKinds) {
     EXPECT_EQ(client.lastSocketKind(), Kind::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RefusedSockets,
-    ::testing::Values(
-        // Outside ping_group_range and without CAP_NET_RAW, as Linux says it.
-        RefusalCase{"group_outside_range_no_capability", "127.0.0.1", EACCES, EPERM, true},
-        RefusalCase{"both_eperm", "127.0.0.1", EPERM, EPERM, true},
-        RefusalCase{"both_eacces", "127.0.0.1", EACCES, EACCES, true},
-        RefusalCase{"out_of_descriptors", "127.0.0.1", EMFILE, EMFILE, false},
-        RefusalCase{"raw_out_of_memory", "127.0.0.1", EACCES, ENOBUFS, false},
-        RefusalCase{"datagram_not_supported", "127.0.0.1", EPROTONOSUPPORT, EPERM, false},
-        // A wrong address is said as such, whatever the sockets would do.
-        RefusalCase{"wrong_address_first", "10.0.0.256", EACCES, EPERM, false}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, RefusedSockets, ::testing::Values(
+    // Outside ping_group_range and without CAP_NET_RAW, as Linux says it.
+    RefusalCase{"group_outside_range_no_capability", "127.0.0.1", EACCES, EPERM, true},
+    RefusalCase{"both_eperm", "127.0.0.1", EPERM, EPERM, true},
+    RefusalCase{"both_eacces", "127.0.0.1", EACCES, EACCES, true},
+    RefusalCase{"out_of_descriptors", "127.0.0.1", EMFILE, EMFILE, false},
+    RefusalCase{"raw_out_of_memory", "127.0.0.1", EACCES, ENOBUFS, false},
+    RefusalCase{"datagram_not_supported", "127.0.0.1", EPROTONOSUPPORT, EPERM, false},
+    // A wrong address is said as such, whatever the sockets would do.
+    RefusalCase{"wrong_address_first", "10.0.0.256", EACCES, EPERM, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // What an echo did inside a network namespace made for it.
 struct Outcome {
@@ -344,15 +311,16 @@ TEST_P(EchoInOwnNetwork, UsesTheSocketTheSystemAllows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EchoInOwnNetwork,
-    ::testing::Values(NetworkCase{"datagram", {"0 2147483647", false, true}, 1, Kind::Datagram},
-                      NetworkCase{"raw", {"1 0", false, true}, 1, Kind::Raw},
-                      NetworkCase{"silent_datagram", {"0 2147483647", true, true}, 0, Kind::Datagram},
-                      NetworkCase{"silent_raw", {"1 0", true, true}, 0, Kind::Raw},
-                      // Neither unprivileged ping nor CAP_NET_RAW: not permitted, no address fault.
-                      NetworkCase{"no_socket", {"1 0", false, false}, -2, Kind::None}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, EchoInOwnNetwork, ::testing::Values(
+    NetworkCase{"datagram", {"0 2147483647", false, true}, 1, Kind::Datagram},
+    NetworkCase{"raw", {"1 0", false, true}, 1, Kind::Raw},
+    NetworkCase{"silent_datagram", {"0 2147483647", true, true}, 0, Kind::Datagram},
+    NetworkCase{"silent_raw", {"1 0", true, true}, 0, Kind::Raw},
+    // Neither unprivileged ping nor CAP_NET_RAW: not permitted, no address fault.
+    NetworkCase{"no_socket", {"1 0", false, false}, -2, Kind::None}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace velmora

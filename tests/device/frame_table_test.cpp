@@ -83,13 +83,15 @@ TEST_P(SendFrameEntry, HasExtendedIdentifierTimerAndPositions) {
                        " 00 00 00 00 00 01 08 00 0A 00 0B 00 0C 00 0D 00 0E 00 0F 00 10 00 11 00"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SendTypes, SendFrameEntry,
-                         ::testing::Values(SendTypeCase{"On Timer", "F4 01 00 00"},
-                                           SendTypeCase{"", "F4 01 00 00"},
-                                           SendTypeCase{" On Data Change", "F4 01 00 00"},
-                                           SendTypeCase{"On Data Change", "00 00 00 00"},
-                                           SendTypeCase{"ON DATA CHANGE", "00 00 00 00"},
-                                           SendTypeCase{"on data change", "00 00 00 00"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(SendTypes, SendFrameEntry, ::testing::Values(
+    SendTypeCase{"On Timer", "F4 01 00 00"},
+    SendTypeCase{"", "F4 01 00 00"},
+    SendTypeCase{" On Data Change", "F4 01 00 00"},
+    SendTypeCase{"On Data Change", "00 00 00 00"},
+    SendTypeCase{"ON DATA CHANGE", "00 00 00 00"},
+    SendTypeCase{"on data change", "00 00 00 00"}));
+// clang-format on
 
 TEST_F(FrameImage, SendFramesFollowTheReceiveFramesAndTheirMapRowsFollowThem) {
     project.write("Receive_Frame.xml",
@@ -139,34 +141,17 @@ TEST_P(ByteMap, FillsOnlyThePositionsOfMappedBytes) {
 
 const char* kUnmapped = "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ByteMap,
-    ::testing::Values(MapCase{"NoInfoFile", {receiveFrame("1", k11, "8", "0")}, std::nullopt, {kUnmapped}},
-                      MapCase{"FewerRowsThanFrames",
-                              {receiveFrame("1", k11, "1", "0"), receiveFrame("2", k11, "1", "0")},
-                              receiveInfoXml({mapRow({"4"})}),
-                              {"04 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF", kUnmapped}},
-                      MapCase{"RowsBeyondTheFramesIgnored",
-                              {receiveFrame("1", k11, "1", "0")},
-                              receiveInfoXml({mapRow({"4"}), mapRow({"5"})}),
-                              {"04 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF", kUnmapped}},
-                      MapCase{"PositionsAboveTheDimensionNotRead",
-                              {receiveFrame("1", k11, "2", "0")},
-                              receiveInfoXml({{{"B1", "1"}, {"B2", "$10"}, {"B3", "abc"}, {"B8", "9"}}}),
-                              {"01 00 10 00 FF FF FF FF FF FF FF FF FF FF FF FF"}},
-                      MapCase{"DimensionZeroReadsNothing",
-                              {receiveFrame("1", k11, "0", "0")},
-                              receiveInfoXml({{{"B1", "x"}}}),
-                              {kUnmapped}},
-                      MapCase{"PositionKeepsLow16Bits",
-                              {receiveFrame("1", k11, "1", "0")},
-                              receiveInfoXml({mapRow({"65537"})}),
-                              {"01 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF"}},
-                      MapCase{"CommentBeforeRootHasNoRows",
-                              {receiveFrame("1", k11, "1", "0")},
-                              "<!--x-->" + receiveInfoXml({mapRow({"4"})}),
-                              {kUnmapped}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ByteMap, ::testing::Values(
+    MapCase{"NoInfoFile", {receiveFrame("1", k11, "8", "0")}, std::nullopt, {kUnmapped}},
+    MapCase{"FewerRowsThanFrames", {receiveFrame("1", k11, "1", "0"), receiveFrame("2", k11, "1", "0")}, receiveInfoXml({mapRow({"4"})}), {"04 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF", kUnmapped}},
+    MapCase{"RowsBeyondTheFramesIgnored", {receiveFrame("1", k11, "1", "0")}, receiveInfoXml({mapRow({"4"}), mapRow({"5"})}), {"04 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF", kUnmapped}},
+    MapCase{"PositionsAboveTheDimensionNotRead", {receiveFrame("1", k11, "2", "0")}, receiveInfoXml({{{"B1", "1"}, {"B2", "$10"}, {"B3", "abc"}, {"B8", "9"}}}), {"01 00 10 00 FF FF FF FF FF FF FF FF FF FF FF FF"}},
+    MapCase{"DimensionZeroReadsNothing", {receiveFrame("1", k11, "0", "0")}, receiveInfoXml({{{"B1", "x"}}}), {kUnmapped}},
+    MapCase{"PositionKeepsLow16Bits", {receiveFrame("1", k11, "1", "0")}, receiveInfoXml({mapRow({"65537"})}), {"01 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF"}},
+    MapCase{"CommentBeforeRootHasNoRows", {receiveFrame("1", k11, "1", "0")}, "<!--x-->" + receiveInfoXml({mapRow({"4"})}), {kUnmapped}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Bit 31 marks a 29-bit identifier; the type is compared trimmed and without regard to
 // case, as the frame check does, so a type the check accepts never loses its bit.
@@ -212,6 +197,30 @@ TEST_F(FrameImage, FullTableOf1024FramesFillsEveryEntry) {
     EXPECT_EQ(image.FrameCount, 1024);
     EXPECT_EQ(image.bank2[1023 * 32], 2);
     EXPECT_EQ(image.bank2.size(), 32768u);
+}
+
+// The dump reads an entry back with the layout the image builder wrote it with.
+TEST(FrameEntryLayout, AnEntryReadsBackAsWrittenAndOnlyAClearedOneIsEmpty) {
+    FrameEntry entry;
+    entry.CobId = 0x1FFFFFFF | kExtendedIdFlag;
+    entry.TimerSend = 500;
+    entry.TimeOut = 0x01020304;
+    entry.Reserved12 = 12;
+    entry.Direction = kSendDirection;
+    entry.Dimension = 8;
+    entry.Reserved15 = 15;
+    entry.Positions = {0, 1, 2, 3, 500, 65534, kNotMapped, 7};
+    std::vector<std::uint8_t> bytes(kFrameEntrySize, 0xAA);
+    encodeFrameEntry(entry, bytes.data());
+    EXPECT_EQ(bytes, hexBytes("FF FF FF 9F F4 01 00 00 04 03 02 01 0C 01 08 0F"
+                              " 00 00 01 00 02 00 03 00 F4 01 FE FF FF FF 07 00"));
+    EXPECT_EQ(decodeFrameEntry(bytes.data()), entry);
+    EXPECT_FALSE(isEmptyFrameEntry(entry));
+
+    FrameTable table;
+    Clear_Frame_Table(table);
+    EXPECT_TRUE(isEmptyFrameEntry(table.front()));
+    EXPECT_EQ(decodeFrameEntry(Build_Frame_Image(table).data()), table.front());
 }
 
 }  // namespace

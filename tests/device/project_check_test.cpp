@@ -79,6 +79,7 @@ void PrintTo(const CheckCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// clang-format off
 const std::vector<CheckCase>& checkCases() {
     static const std::vector<CheckCase> cases = {
         {"EmptyFolder", {}, {}},
@@ -105,9 +106,7 @@ const std::vector<CheckCase>& checkCases() {
         {"MapPositionTheCompilationRefusesIsListedOnce",
          {{"Receive_Frame.xml", receiveFramesXml({receiveFrame("0x10", k11, "2", "0")})},
           {"Receive_Info.xml", receiveInfoXml({mapRow({"1", "7 "})})}},
-         {"Receive_Info.xml, row 1, byte 2: File \"{dir}/Receive_Info.xml\", row 1: attribute \"B2\" is not "
-          "an "
-          "integer: \"7 \""}},
+         {"Receive_Info.xml, row 1, byte 2: File \"{dir}/Receive_Info.xml\", row 1: attribute \"B2\" is not an integer: \"7 \""}},
         {"ParGenGatewayOffIsNotLookedAt",
          {{"ParGen.xml", parGenWith({{"Eth_EN_GAT", "0"}, {"Eth_GAT1", "999"}})}},
          {}},
@@ -120,12 +119,8 @@ const std::vector<CheckCase>& checkCases() {
           {"Receive_Info.xml",
            receiveInfoXml({mapRow({"0", "100", "7000"}), mapRow({"5", "7", "5"}), mapRow({"0x0"})})}},
          {"Receive_Info.xml, row 1, byte 2: Error Byte 2!! Value have to be between 0 to 99 or none",
-          "Receive_Info.xml, row 2, byte 3: Error!! The Byte 5 is used in COB ID 0x11 in Byte 3 and in COB "
-          "ID "
-          "0x11 in Byte 1",
-          "Receive_Info.xml, row 3, byte 1: Error!! The Byte 0 is used in COB ID 0x12 in Byte 1 and in COB "
-          "ID "
-          "0x10 in Byte 1"}},
+          "Receive_Info.xml, row 2, byte 3: Error!! The Byte 5 is used in COB ID 0x11 in Byte 3 and in COB ID 0x11 in Byte 1",
+          "Receive_Info.xml, row 3, byte 1: Error!! The Byte 0 is used in COB ID 0x12 in Byte 1 and in COB ID 0x10 in Byte 1"}},
         {"SendMapRangeWithoutParGen",
          {{"Send_Frame.xml", sendFramesXml({sendFrame("0x20", k11, "2", "On Timer", "10")})},
           {"Send_Info.xml", sendInfoXml({mapRow({"500", "499"})})}},
@@ -134,9 +129,7 @@ const std::vector<CheckCase>& checkCases() {
          {{"Receive_Frame.xml",
            receiveFramesXml({receiveFrame("0x10", k11, "1", "0"), receiveFrame("0x11", k11, "1", "abc")})}},
          {"Receive_Frame.xml, row 2: Error row 2!! TimeOut must be between 0 and 10000000 ms",
-          "Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"TimeOut\" is not "
-          "an "
-          "integer: \"abc\""}},
+          "Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"TimeOut\" is not an integer: \"abc\""}},
         {"FrameListsEveryFailingRow",
          {{"Receive_Frame.xml",
            receiveFramesXml({receiveFrame("0x10", " ", "1", "0"), receiveFrame("0x800", k11, "1", "0"),
@@ -154,24 +147,20 @@ const std::vector<CheckCase>& checkCases() {
          {{"Receive_Frame.xml",
            receiveFramesXml({receiveFrame("0x10", k11, "1", "0"), receiveFrame("", k11, "1", "0"),
                              receiveFrame("0x12", k11, "0", "0")})}},
-         {"Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"Cob_Id\" is not an "
-          "integer: \"\""}},
+         {"Receive_Frame.xml, row 2: File \"{dir}/Receive_Frame.xml\", row 2: attribute \"Cob_Id\" is not an integer: \"\""}},
         {"CompileErrorOfAMapPosition",
          {{"Send_Frame.xml", sendFramesXml({sendFrame("0x20", k11, "1", "On Timer", "10"),
                                             sendFrame("0x21", k11, "2", "On Timer", "10")})},
           {"Send_Info.xml", sendInfoXml({mapRow({"1"}), mapRow({"2", "x"})})}},
-         {"Send_Info.xml, row 2, byte 2: File \"{dir}/Send_Info.xml\", row 2: attribute \"B2\" is not an "
-          "integer: \"x\""}},
+         {"Send_Info.xml, row 2, byte 2: File \"{dir}/Send_Info.xml\", row 2: attribute \"B2\" is not an integer: \"x\""}},
         // The frame list's reader, the byte map and the compiler all meet it: said once.
         {"FrameListWithoutItsListIsSaidOnce",
          {{"Receive_Frame.xml", "<PROFINET_to_Receive_CAN/><!--SW_VERSION = 1.001-->"}},
          {"Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" has no \"Receive_Frames\" element"}},
         {"TooManyFramesForTheConverter",
          {{"Receive_Frame.xml", tooManyFrames()}},
-         {"The configuration holds 1025 CAN frames (1025 in \"{dir}/Receive_Frame.xml\", 0 in "
-          "\"{dir}/Send_Frame.xml\"); the converter holds at most 1024",
-          "Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" holds 1025 frames; the table shows the first "
-          "500, and OK saves only those."}},
+         {"The configuration holds 1025 CAN frames (1025 in \"{dir}/Receive_Frame.xml\", 0 in \"{dir}/Send_Frame.xml\"); the converter holds at most 1024",
+          "Receive_Frame.xml: File \"{dir}/Receive_Frame.xml\" holds 1025 frames; the table shows the first 500, and OK saves only those."}},
         {"ProblemsSortedByFileThenRow",
          {{"ParGen.xml", parGenWith({{"Eth_PORT", "0"}})},
           {"Receive_Frame.xml",
@@ -186,6 +175,7 @@ const std::vector<CheckCase>& checkCases() {
     };
     return cases;
 }
+// clang-format on
 
 std::string withFolder(std::string line, const std::string& folder) {
     for (auto at = line.find("{dir}"); at != std::string::npos; at = line.find("{dir}"))
@@ -331,105 +321,33 @@ const std::string kFullRow = rowsXml({mapRow({"0", "1", "2", "3", "4", "5", "6",
 const std::string kSecondRow = rowsXml({mapRow({"8", "9"})});
 
 const std::vector<AgreementCase>& agreementCases() {
+    // clang-format off
     static const std::vector<AgreementCase> cases = {
         {"GoodProject", {}, std::nullopt, 4},
         // A processing instruction carries a name but is no element.
-        {"ParGenInstructionBeforeTheAddress",
-         {{"ParGen.xml", parGenWithFront("<?Eth_IP1 x?><Eth_IP1>12</Eth_IP1>")}},
-         std::nullopt,
-         -1,
-         {{"Eth_IP1", "12"}}},
-        {"ParGenInstructionOnly",
-         {{"ParGen.xml", projectDocument("Par_Gen", "<?Eth_IP1 12?><?Eth_NumByte_IN 9?>")}},
-         std::nullopt,
-         -1,
-         {{"Eth_IP1", std::nullopt}, {"Eth_NumByte_IN", std::nullopt}, {"Eth_NumByte_OUT", std::nullopt}}},
-        {"ParGenInstructionBeforeTheInputSize",
-         {{"ParGen.xml", parGenWithFront("<?Eth_NumByte_IN 7?><Eth_NumByte_IN>100</Eth_NumByte_IN>"
-                                         "<?Eth_NumByte_OUT?><Eth_NumByte_OUT>50</Eth_NumByte_OUT>")}},
-         std::nullopt,
-         -1,
-         {{"Eth_NumByte_IN", "100"}, {"Eth_NumByte_OUT", "50"}}},
-        {"ParGenInstructionBeforeTheGatewayFlag",
-         {{"ParGen.xml", parGenWithFront("<?Eth_EN_GAT?><Eth_EN_GAT>0</Eth_EN_GAT>")}},
-         std::nullopt,
-         -1,
-         {{"Eth_EN_GAT", "0"}}},
-        {"ParGenEmptyAndNestedValues",
-         {{"ParGen.xml", projectDocument("Par_Gen",
-                                         "<Eth_IP1/><Eth_IP2><b>1</b></Eth_IP2><Eth_SM1>1<!--c-->2"
-                                         "</Eth_SM1><Eth_NumByte_IN></Eth_NumByte_IN>")}},
-         std::nullopt,
-         -1,
-         {{"Eth_IP1", ""},
-          {"Eth_IP2", std::nullopt},
-          {"Eth_SM1", std::nullopt},
-          {"Eth_NumByte_IN", ""},
-          {"Eth_NumByte_OUT", std::nullopt},
-          {"Eth_EN_GAT", std::nullopt}}},
-        {"ReceiveInfoPositionNotANumber",
-         {{"Receive_Info.xml",
-           receiveInfoXml({mapRow({"abc", "1", "2", "3", "4", "5", "6", "7"}), mapRow({"8", "9"})})}},
-         Refusal{"Receive_Info.xml", 1, 1}},
-        {"ReceiveInfoPositionWithATrailingBlank",
-         {{"Receive_Info.xml",
-           receiveInfoXml({mapRow({"0", "1", "2", "3", "4", "5", "6", "7"}), mapRow({"8", "7 "})})}},
-         Refusal{"Receive_Info.xml", 2, 2}},
-        {"ReceiveInfoPositionMissing",
-         {{"Receive_Info.xml", receiveInfoRows(kFullRow + "<row B2=\"9\"/>")}},
-         Refusal{"Receive_Info.xml", 2, 1}},
-        {"ReceiveInfoCommentAmongTheRows",
-         {{"Receive_Info.xml", receiveInfoRows(kFullRow + "<!-- second frame -->" + kSecondRow)}},
-         Refusal{"Receive_Info.xml", 2, 1}},
-        {"SendInfoPositionNotANumber",
-         {{"Send_Info.xml", sendInfoXml({mapRow({}), mapRow({"0", "none", "1"})})}},
-         Refusal{"Send_Info.xml", 2, 2}},
-        {"SendInfoCommentAmongTheRows",
-         {{"Send_Info.xml", projectDocument("Send_Frames_Info", rowsXml({mapRow({})}) + "<!--x-->" +
-                                                                    rowsXml({mapRow({"0", "0", "1"})}))}},
-         Refusal{"Send_Info.xml", 2, 1}},
+        {"ParGenInstructionBeforeTheAddress", {{"ParGen.xml", parGenWithFront("<?Eth_IP1 x?><Eth_IP1>12</Eth_IP1>")}}, std::nullopt, -1, {{"Eth_IP1", "12"}}},
+        {"ParGenInstructionOnly", {{"ParGen.xml", projectDocument("Par_Gen", "<?Eth_IP1 12?><?Eth_NumByte_IN 9?>")}}, std::nullopt, -1, {{"Eth_IP1", std::nullopt}, {"Eth_NumByte_IN", std::nullopt}, {"Eth_NumByte_OUT", std::nullopt}}},
+        {"ParGenInstructionBeforeTheInputSize", {{"ParGen.xml", parGenWithFront("<?Eth_NumByte_IN 7?><Eth_NumByte_IN>100</Eth_NumByte_IN><?Eth_NumByte_OUT?><Eth_NumByte_OUT>50</Eth_NumByte_OUT>")}}, std::nullopt, -1, {{"Eth_NumByte_IN", "100"}, {"Eth_NumByte_OUT", "50"}}},
+        {"ParGenInstructionBeforeTheGatewayFlag", {{"ParGen.xml", parGenWithFront("<?Eth_EN_GAT?><Eth_EN_GAT>0</Eth_EN_GAT>")}}, std::nullopt, -1, {{"Eth_EN_GAT", "0"}}},
+        {"ParGenEmptyAndNestedValues", {{"ParGen.xml", projectDocument("Par_Gen", "<Eth_IP1/><Eth_IP2><b>1</b></Eth_IP2><Eth_SM1>1<!--c-->2</Eth_SM1><Eth_NumByte_IN></Eth_NumByte_IN>")}}, std::nullopt, -1, {{"Eth_IP1", ""}, {"Eth_IP2", std::nullopt}, {"Eth_SM1", std::nullopt}, {"Eth_NumByte_IN", ""}, {"Eth_NumByte_OUT", std::nullopt}, {"Eth_EN_GAT", std::nullopt}}},
+        {"ReceiveInfoPositionNotANumber", {{"Receive_Info.xml", receiveInfoXml({mapRow({"abc", "1", "2", "3", "4", "5", "6", "7"}), mapRow({"8", "9"})})}}, Refusal{"Receive_Info.xml", 1, 1}},
+        {"ReceiveInfoPositionWithATrailingBlank", {{"Receive_Info.xml", receiveInfoXml({mapRow({"0", "1", "2", "3", "4", "5", "6", "7"}), mapRow({"8", "7 "})})}}, Refusal{"Receive_Info.xml", 2, 2}},
+        {"ReceiveInfoPositionMissing", {{"Receive_Info.xml", receiveInfoRows(kFullRow + "<row B2=\"9\"/>")}}, Refusal{"Receive_Info.xml", 2, 1}},
+        {"ReceiveInfoCommentAmongTheRows", {{"Receive_Info.xml", receiveInfoRows(kFullRow + "<!-- second frame -->" + kSecondRow)}}, Refusal{"Receive_Info.xml", 2, 1}},
+        {"SendInfoPositionNotANumber", {{"Send_Info.xml", sendInfoXml({mapRow({}), mapRow({"0", "none", "1"})})}}, Refusal{"Send_Info.xml", 2, 2}},
+        {"SendInfoCommentAmongTheRows", {{"Send_Info.xml", projectDocument("Send_Frames_Info", rowsXml({mapRow({})}) + "<!--x-->" + rowsXml({mapRow({"0", "0", "1"})}))}}, Refusal{"Send_Info.xml", 2, 1}},
         // Positions the number conversion reads, kept in 16 bits by every reader.
-        {"ReceiveInfoOddButReadablePositions",
-         {{"Receive_Info.xml",
-           receiveInfoXml({mapRow({"0x10", "70000", "-1", "$FF", " 4", "+5", "65535", "0"}),
-                           mapRow({"8", "9", "abc"})})}},
-         std::nullopt},
-        {"ReceiveFrameCommentAmongTheRows",
-         {{"Receive_Frame.xml",
-           projectDocument("PROFINET_to_Receive_CAN",
-                           "<Receive_Frames>" + rowsXml({receiveFrame("0x181", k11, "8", "100")}) +
-                               "<!--x-->" + rowsXml({receiveFrame("0x182", k11, "2", "0")}) +
-                               "</Receive_Frames>")}},
-         Refusal{"Receive_Frame.xml", 2, 0}},
-        {"ReceiveFrameDimensionNotANumber",
-         {{"Receive_Frame.xml", receiveFramesXml({receiveFrame("0x181", k11, "8", "100"),
-                                                  receiveFrame("0x182", k11, "two", "0")})}},
-         Refusal{"Receive_Frame.xml", 2, 0}},
-        {"ReceiveFrameTimeOutMissing",
-         {{"Receive_Frame.xml", receiveFramesXml({{{"Cob_Id", "0x181"}, {"Type", k11}, {"Dimension", "8"}},
-                                                  receiveFrame("0x182", k11, "2", "0")})}},
-         Refusal{"Receive_Frame.xml", 1, 0}},
-        {"SendFrameCobIdNotANumber",
-         {{"Send_Frame.xml", sendFramesXml({sendFrame("0x201", k11, "0", "On Timer", "10"),
-                                            sendFrame("0x20G", k11, "3", "On Timer", "0")})}},
-         Refusal{"Send_Frame.xml", 2, 0}},
-        {"SendFrameListMissing",
-         {{"Send_Frame.xml", projectDocument("PROFINET_to_Send_CAN", "<Receive_Frames/>")}},
-         Refusal{"Send_Frame.xml", 0, 0}},
+        {"ReceiveInfoOddButReadablePositions", {{"Receive_Info.xml", receiveInfoXml({mapRow({"0x10", "70000", "-1", "$FF", " 4", "+5", "65535", "0"}), mapRow({"8", "9", "abc"})})}}, std::nullopt},
+        {"ReceiveFrameCommentAmongTheRows", {{"Receive_Frame.xml", projectDocument("PROFINET_to_Receive_CAN", "<Receive_Frames>" + rowsXml({receiveFrame("0x181", k11, "8", "100")}) + "<!--x-->" + rowsXml({receiveFrame("0x182", k11, "2", "0")}) + "</Receive_Frames>")}}, Refusal{"Receive_Frame.xml", 2, 0}},
+        {"ReceiveFrameDimensionNotANumber", {{"Receive_Frame.xml", receiveFramesXml({receiveFrame("0x181", k11, "8", "100"), receiveFrame("0x182", k11, "two", "0")})}}, Refusal{"Receive_Frame.xml", 2, 0}},
+        {"ReceiveFrameTimeOutMissing", {{"Receive_Frame.xml", receiveFramesXml({{{"Cob_Id", "0x181"}, {"Type", k11}, {"Dimension", "8"}}, receiveFrame("0x182", k11, "2", "0")})}}, Refusal{"Receive_Frame.xml", 1, 0}},
+        {"SendFrameCobIdNotANumber", {{"Send_Frame.xml", sendFramesXml({sendFrame("0x201", k11, "0", "On Timer", "10"), sendFrame("0x20G", k11, "3", "On Timer", "0")})}}, Refusal{"Send_Frame.xml", 2, 0}},
+        {"SendFrameListMissing", {{"Send_Frame.xml", projectDocument("PROFINET_to_Send_CAN", "<Receive_Frames/>")}}, Refusal{"Send_Frame.xml", 0, 0}},
         // A dimension beyond the frame check is still read in 8 bits by every reader.
-        {"ReceiveFrameDimensionKeptIn8Bits",
-         {{"Receive_Frame.xml", receiveFramesXml({receiveFrame("0x181", k11, "8", "100"),
-                                                  receiveFrame("0x182", k11, "258", "0")})}},
-         std::nullopt},
-        {"ReceiveListBehindAnInstructionOfItsName",
-         {{"Receive_Frame.xml",
-           projectDocument("PROFINET_to_Receive_CAN", "<?Receive_Frames?><Receive_Frames>" +
-                                                          rowsXml({receiveFrame("0x181", k11, "8", "100"),
-                                                                   receiveFrame("0x182", k11, "2", "0")}) +
-                                                          "</Receive_Frames>")}},
-         std::nullopt,
-         4},
+        {"ReceiveFrameDimensionKeptIn8Bits", {{"Receive_Frame.xml", receiveFramesXml({receiveFrame("0x181", k11, "8", "100"), receiveFrame("0x182", k11, "258", "0")})}}, std::nullopt},
+        {"ReceiveListBehindAnInstructionOfItsName", {{"Receive_Frame.xml", projectDocument("PROFINET_to_Receive_CAN", "<?Receive_Frames?><Receive_Frames>" + rowsXml({receiveFrame("0x181", k11, "8", "100"), receiveFrame("0x182", k11, "2", "0")}) + "</Receive_Frames>")}}, std::nullopt, 4},
     };
+    // clang-format on
     return cases;
 }
 

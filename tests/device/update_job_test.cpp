@@ -63,25 +63,17 @@ TEST_P(UpdateJobDocument, ListsTheChosenOperationsInOrder) {
     EXPECT_EQ(updateJobXml(jobWith(GetParam().choice)), kHead + GetParam().operations + "</Ethernet_Update>");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CheckBoxes, UpdateJobDocument,
-    ::testing::Values(
-        JobCase{"all_four",
-                {true, true, true, true},
-                "<Operations>" + firmware("1", "0") + bank1("1") + bank2("1") + "</Operations>"},
-        JobCase{"firmware_only",
-                {true, false, false, false},
-                "<Operations>" + firmware("0", "1") + "</Operations>"},
-        JobCase{"configuration_only",
-                {false, false, true, false},
-                "<Operations>" + bank1("0") + bank2("0") + "</Operations>"},
-        JobCase{"neither", {false, false, false, false}, "<Operations/>"},
-        // A read-back without its operation changes nothing.
-        JobCase{"read_backs_without_their_operations", {false, true, false, true}, "<Operations/>"},
-        JobCase{"firmware_read_back_only",
-                {true, true, true, false},
-                "<Operations>" + firmware("1", "0") + bank1("0") + bank2("0") + "</Operations>"}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(CheckBoxes, UpdateJobDocument, ::testing::Values(
+    JobCase{"all_four", {true, true, true, true}, "<Operations>" + firmware("1", "0") + bank1("1") + bank2("1") + "</Operations>"},
+    JobCase{"firmware_only", {true, false, false, false}, "<Operations>" + firmware("0", "1") + "</Operations>"},
+    JobCase{"configuration_only", {false, false, true, false}, "<Operations>" + bank1("0") + bank2("0") + "</Operations>"},
+    JobCase{"neither", {false, false, false, false}, "<Operations/>"},
+    // A read-back without its operation changes nothing.
+    JobCase{"read_backs_without_their_operations", {false, true, false, true}, "<Operations/>"},
+    JobCase{"firmware_read_back_only", {true, true, true, false}, "<Operations>" + firmware("1", "0") + bank1("0") + bank2("0") + "</Operations>"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(UpdateJobDocument, TakesTheAddressAsTyped) {
     UpdateJob job = jobWith({false, false, false, false});

@@ -519,31 +519,15 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("control");
-        QTest::newRow("button") << QByteArray("STR1905 = Insérer une ligne vide") << "TFCAN_Rec_Frames"
-                                << "Btn_InsRow";
-        QTest::newRow("label left of an edit")
-            << QByteArray("STR409 = Nombre d'octets d'entrée") << "TFParGen"
-            << "L_EtherNetIP_NumIn";
-        QTest::newRow("label at the window's edge")
-            << QByteArray("STR1702 = Vérifier que l'appareil répond bien à cette adresse IP du réseau local")
-            << "TFBootTCP"
-            << "L_Ping";
-        QTest::newRow("check box of fixed width")
-            << QByteArray("STR407 = PASSERELLE PAR DÉFAUT DU RÉSEAU LOCAL") << "TFParGen"
-            << "CB_EN_GAT";
-        QTest::newRow("wrapped caption")
-            << QByteArray(
-                   "STR2006 = Octet 1 de la trame CAN reçue, recopié dans l'octet du tableau "
-                   "d'entrée EtherNet/IP que vous choisissez ci-contre")
-            << "TF_Rec_Info"
-            << "StaticText3";
-        QTest::newRow("tab") << QByteArray("STR321 = Paramètres du logiciel pour les tableaux de trames")
-                             << "TFSoftOptions"
-                             << "TS_Soft_Settings";
-        QTest::newRow("column header")
-            << QByteArray("STR1911 = Mnémonique libre de la trame, ni vérifié ni envoyé à l'appareil")
-            << "TFCAN_Rec_Frames"
-            << "sga column 5";
+        // clang-format off
+        QTest::newRow("button") << QByteArray("STR1905 = Insérer une ligne vide") << "TFCAN_Rec_Frames" << "Btn_InsRow";
+        QTest::newRow("label left of an edit") << QByteArray("STR409 = Nombre d'octets d'entrée") << "TFParGen" << "L_EtherNetIP_NumIn";
+        QTest::newRow("label at the window's edge") << QByteArray("STR1702 = Vérifier que l'appareil répond bien à cette adresse IP du réseau local") << "TFBootTCP" << "L_Ping";
+        QTest::newRow("check box of fixed width") << QByteArray("STR407 = PASSERELLE PAR DÉFAUT DU RÉSEAU LOCAL") << "TFParGen" << "CB_EN_GAT";
+        QTest::newRow("wrapped caption") << QByteArray("STR2006 = Octet 1 de la trame CAN reçue, recopié dans l'octet du tableau d'entrée EtherNet/IP que vous choisissez ci-contre") << "TF_Rec_Info" << "StaticText3";
+        QTest::newRow("tab") << QByteArray("STR321 = Paramètres du logiciel pour les tableaux de trames") << "TFSoftOptions" << "TS_Soft_Settings";
+        QTest::newRow("column header") << QByteArray("STR1911 = Mnémonique libre de la trame, ni vérifié ni envoyé à l'appareil") << "TFCAN_Rec_Frames" << "sga column 5";
+        // clang-format on
     }
     void aTranslationThatGrowsTooLongIsCaught() {
         QFETCH(QByteArray, line);

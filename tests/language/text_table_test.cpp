@@ -11,7 +11,7 @@ namespace {
 using testing::TempDir;
 using testing::writeBytes;
 
-TEST(TextTable, BuiltInTableHas2600EntriesAndBlanksElsewhere) {
+TEST(TextTable, BuiltInTableHasItsEntriesAndBlanksElsewhere) {
     TextTable table;
     table.Set_Default_Texts();
     ASSERT_EQ(table.TextCount(), TextTable::kTextCount);
@@ -49,33 +49,35 @@ TEST_P(LanguageLine, ChangesOnlyTheEntryItNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, LanguageLine,
-    ::testing::Values(
-        LineCase{"Plain", "STR12 = Informazioni", 12, "Informazioni"},
-        LineCase{"NoBlankBeforeEqualsLosesLastDigit", "STR12= Informazioni", 1, "Informazioni"},
-        LineCase{"LastEntry", "STR" + std::to_string(TextTable::kTextCount - 1) + " = Last",
-                 TextTable::kTextCount - 1, "Last"},
-        LineCase{"BeyondTable", "STR" + std::to_string(TextTable::kTextCount) + " = Nothing", -1, ""},
-        LineCase{"Negative", "STR-1 = Nothing", -1, ""}, LineCase{"HexNumber", "STR$C = Hex", 12, "Hex"},
-        LineCase{"LeadingBlanksAndTabs", " \t  STR5 = Passo 5", 5, "Passo 5"},
-        LineCase{"LowerCaseIgnored", "str5 = Passo 5", -1, ""}, LineCase{"NoEquals", "STR5 Passo 5", -1, ""},
-        LineCase{"EmptyNumber", "STR = Nothing", -1, ""}, LineCase{"NotANumber", "STR1a = Nothing", -1, ""},
-        LineCase{"EmptyText", "STR5 =    ", -1, ""},
-        LineCase{"TextTrimmed", "STR5 =  \t Passo 5 \t ", 5, "Passo 5"},
-        LineCase{"BlanksAroundNumber", "STR  7   = Seven", 7, "Seven"},
-        LineCase{"FurtherEqualsStayInText", "STR5 = a = b", 5, "a = b"},
-        LineCase{"CommentDropped", "STR5 = Passo 5   /#/ step caption", 5, "Passo 5"},
-        LineCase{"OnlyCommentLeavesEntry", "STR5 = /#/ remark", -1, ""},
-        LineCase{"PilcrowsKeepBlanks", "STR404 = \xC2\xB6 Rete \xC2\xB6 ignored", 404, " Rete "},
-        LineCase{"LeadingPilcrowOnly", "STR9 = \xC2\xB6Nessuna ", 9, "Nessuna"},
-        LineCase{"PilcrowCutsText", "STR9 = Nessuna\xC2\xB6 rest", 9, "Nessuna"},
-        LineCase{"TwoPilcrowsEmpty", "STR9 = \xC2\xB6\xC2\xB6", 9, ""},
-        LineCase{"NonAsciiSeparator", "STR12\xC3\xA9= x", 12, "x"},
-        LineCase{"Utf8Text", "STR15 = Nuova configurazione \xE2\x80\x93 \xC3\xA8", 15,
-                 "Nuova configurazione \xE2\x80\x93 \xC3\xA8"},
-        LineCase{"HeadingIgnored", "[Italiano] STR5 = x", -1, ""}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Grammar, LanguageLine, ::testing::Values(
+    LineCase{"Plain", "STR12 = Informazioni", 12, "Informazioni"},
+    LineCase{"NoBlankBeforeEqualsLosesLastDigit", "STR12= Informazioni", 1, "Informazioni"},
+    LineCase{"LastEntry", "STR" + std::to_string(TextTable::kTextCount - 1) + " = Last", TextTable::kTextCount - 1, "Last"},
+    LineCase{"ArrayMapBlock", "STR2599 = Last", 2599, "Last"},
+    LineCase{"BeyondTable", "STR" + std::to_string(TextTable::kTextCount) + " = Nothing", -1, ""},
+    LineCase{"Negative", "STR-1 = Nothing", -1, ""},
+    LineCase{"HexNumber", "STR$C = Hex", 12, "Hex"},
+    LineCase{"LeadingBlanksAndTabs", " \t  STR5 = Passo 5", 5, "Passo 5"},
+    LineCase{"LowerCaseIgnored", "str5 = Passo 5", -1, ""},
+    LineCase{"NoEquals", "STR5 Passo 5", -1, ""},
+    LineCase{"EmptyNumber", "STR = Nothing", -1, ""},
+    LineCase{"NotANumber", "STR1a = Nothing", -1, ""},
+    LineCase{"EmptyText", "STR5 =    ", -1, ""},
+    LineCase{"TextTrimmed", "STR5 =  \t Passo 5 \t ", 5, "Passo 5"},
+    LineCase{"BlanksAroundNumber", "STR  7   = Seven", 7, "Seven"},
+    LineCase{"FurtherEqualsStayInText", "STR5 = a = b", 5, "a = b"},
+    LineCase{"CommentDropped", "STR5 = Passo 5   /#/ step caption", 5, "Passo 5"},
+    LineCase{"OnlyCommentLeavesEntry", "STR5 = /#/ remark", -1, ""},
+    LineCase{"PilcrowsKeepBlanks", "STR404 = \xC2\xB6 Rete \xC2\xB6 ignored", 404, " Rete "},
+    LineCase{"LeadingPilcrowOnly", "STR9 = \xC2\xB6Nessuna ", 9, "Nessuna"},
+    LineCase{"PilcrowCutsText", "STR9 = Nessuna\xC2\xB6 rest", 9, "Nessuna"},
+    LineCase{"TwoPilcrowsEmpty", "STR9 = \xC2\xB6\xC2\xB6", 9, ""},
+    LineCase{"NonAsciiSeparator", "STR12\xC3\xA9= x", 12, "x"},
+    LineCase{"Utf8Text", "STR15 = Nuova configurazione \xE2\x80\x93 \xC3\xA8", 15, "Nuova configurazione \xE2\x80\x93 \xC3\xA8"},
+    LineCase{"HeadingIgnored", "[Italiano] STR5 = x", -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(LanguageFile, LaterLinesOverrideAndAllLineEndsCount) {
     TextTable table;
@@ -114,18 +116,15 @@ TEST_P(LanguageEncoding, ReadsTheSameTextInEveryEncoding) {
     EXPECT_EQ(table[16], "Apri");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, LanguageEncoding,
-    ::testing::Values(
-        EncodingCase{"Utf8WithMark",
-                     "\xEF\xBB\xBFSTR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\r\nSTR16 = Apri"},
-        EncodingCase{"Utf8WithoutMark", "STR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\nSTR16 = Apri\n"},
-        EncodingCase{"Windows1252", "STR15 = Nuova configurazione \x80\xE8\r\nSTR16 = Apri\r\n"},
-        EncodingCase{"Utf16LittleEndian",
-                     utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", false)},
-        EncodingCase{"Utf16BigEndian",
-                     utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", true)}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Encodings, LanguageEncoding, ::testing::Values(
+    EncodingCase{"Utf8WithMark", "\xEF\xBB\xBFSTR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\r\nSTR16 = Apri"},
+    EncodingCase{"Utf8WithoutMark", "STR15 = Nuova configurazione \xE2\x82\xAC\xC3\xA8\nSTR16 = Apri\n"},
+    EncodingCase{"Windows1252", "STR15 = Nuova configurazione \x80\xE8\r\nSTR16 = Apri\r\n"},
+    EncodingCase{"Utf16LittleEndian", utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", false)},
+    EncodingCase{"Utf16BigEndian", utf16(u"STR15 = Nuova configurazione \u20AC\u00E8\r\nSTR16 = Apri", true)}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 template <std::size_t N>
 std::string raw(const char (&bytes)[N]) {

@@ -1,5 +1,7 @@
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -37,10 +39,12 @@ class LookTest : public QObject {
 private slots:
     void labelsShowTheirTextAsItIs_data() {
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("plain") << "Begin";
         QTest::newRow("bold markup") << "<b>Big";
         QTest::newRow("italic markup") << "<i>Begin</i>";
         QTest::newRow("entity") << "A &amp; B";
+        // clang-format on
     }
 
     void labelsShowTheirTextAsItIs() {
@@ -61,12 +65,11 @@ private slots:
     void linkLabelsKeepOneAnchorAndShowTheRestAsItIs_data() {
         QTest::addColumn<QString>("href");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "http://host/Home/download/download.asp#HD80352"
-                               << "New Version Available. Click Here for more Details";
-        QTest::newRow("text with markup") << "home"
-                                          << "<b>New</b> & <a href=\"x\">more</a>";
-        QTest::newRow("target with quotes") << "http://host/?a=1&b=\"2\"><i>"
-                                            << "Go";
+        // clang-format off
+        QTest::newRow("plain") << "http://host/Home/download/download.asp#HD80352" << "New Version Available. Click Here for more Details";
+        QTest::newRow("text with markup") << "home" << "<b>New</b> & <a href=\"x\">more</a>";
+        QTest::newRow("target with quotes") << "http://host/?a=1&b=\"2\"><i>" << "Go";
+        // clang-format on
     }
 
     void linkLabelsKeepOneAnchorAndShowTheRestAsItIs() {
@@ -82,9 +85,11 @@ private slots:
 
     void hintsShowAsTheyAre_data() {
         QTest::addColumn<QString>("hint");
+        // clang-format off
         QTest::newRow("plain") << "Options";
         QTest::newRow("markup") << "<i>Close</i> & go";
         QTest::newRow("markup with blanks") << "<b>a</b>  b";
+        // clang-format on
     }
 
     void hintsShowAsTheyAre() {
@@ -127,6 +132,48 @@ private slots:
         velmora::nameParts(QStringLiteral(" IP Address : "), {&first, &second});
         QCOMPARE(first.accessibleName(), QStringLiteral("IP Address 1"));
         QCOMPARE(second.accessibleName(), QStringLiteral("IP Address 2"));
+    }
+
+    // A table of texts reaches each control in its own way: a label as plain text and
+    // fitted, a check box fitted, a button as its caption, a hint as a hint (naming a
+    // picture-only button), a name as what assistive tools call the control.
+    void textsReachEachKindOfControl() {
+        velmora::TextTable table;
+        table.Set_Default_Texts();
+        table.set(1, "<b>Begin");
+        table.set(2, "A much longer caption than before");
+        table.set(3, "Open");
+        table.set(4, "<i>Opens</i> a file");
+        table.set(5, "Configurations:");
+        table.set(6, "Information");
+        QWidget window;
+        QLabel* label = velmora::makeLabel(&window, "L_Test", 0, 0);
+        QCheckBox* box = velmora::makeCheckBox(&window, "CB_Test", 0, 20);
+        auto* button = new QPushButton(&window);
+        auto* list = new QListWidget(&window);
+        QPushButton* icon =
+            velmora::makeIconButton(&window, "Btn_Info", velmora::ButtonPicture::Info, QRect(0, 0, 50, 50));
+        const int narrow = box->width();
+        velmora::showTexts(table, {{label, 1},
+                                   {box, 2},
+                                   {button, 3},
+                                   {button, 4, velmora::ControlText::Hint},
+                                   {list, 5, velmora::ControlText::Name},
+                                   {icon, 6, velmora::ControlText::Hint}});
+        QCOMPARE(shownText(label), QStringLiteral("<b>Begin"));
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(box->text(), QStringLiteral("A much longer caption than before"));
+        QVERIFY(box->width() > narrow);
+        QCOMPARE(box->size(), box->sizeHint());
+        QCOMPARE(button->text(), QStringLiteral("Open"));
+        QTextDocument hint;
+        hint.setHtml(button->toolTip());
+        QCOMPARE(hint.toPlainText(), QStringLiteral("<i>Opens</i> a file"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+                 QStringLiteral("Configurations:"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(icon)->text(QAccessible::Name),
+                 QStringLiteral("Information"));
+        QCOMPARE(icon->text(), QString());
     }
 };
 

@@ -41,9 +41,11 @@ private slots:
     void boxesShowTheirIconAndPlainText_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QMessageBox::Icon>("icon");
+        // clang-format off
         QTest::newRow("error") << "error" << QMessageBox::Critical;
         QTest::newRow("question") << "question" << QMessageBox::Question;
         QTest::newRow("notice") << "info" << QMessageBox::Information;
+        // clang-format on
     }
 
     void boxesShowTheirIconAndPlainText() {

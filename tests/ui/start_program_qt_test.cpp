@@ -64,12 +64,12 @@ private slots:
         QTest::addColumn<bool>("executable");
         QTest::addColumn<StartedProgram::State>("state");
         QTest::addColumn<bool>("runsOn");
+        // clang-format off
         QTest::newRow("ends at once") << "exit 3" << true << StartedProgram::State::Ended << false;
-        QTest::newRow("ends within the limit")
-            << "sleep 0.3" << true << StartedProgram::State::Ended << false;
-        QTest::newRow("outlives the limit")
-            << "exec sleep 60" << true << StartedProgram::State::StillRunning << true;
+        QTest::newRow("ends within the limit") << "sleep 0.3" << true << StartedProgram::State::Ended << false;
+        QTest::newRow("outlives the limit") << "exec sleep 60" << true << StartedProgram::State::StillRunning << true;
         QTest::newRow("not executable") << "exit 0" << false << StartedProgram::State::NotStarted << false;
+        // clang-format on
     }
 
     void waitsForTheEndOrTheLimit() {
@@ -108,8 +108,10 @@ private slots:
     void passesTheCommandLine_data() {
         QTest::addColumn<QString>("parameter");
         QTest::addColumn<std::string>("seen");
+        // clang-format off
         QTest::newRow("none") << QString() << std::string("0:\n");
         QTest::newRow("two words") << QStringLiteral("-a \"b c\"") << std::string("2:-a b c\n");
+        // clang-format on
     }
 
     void passesTheCommandLine() {
