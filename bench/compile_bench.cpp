@@ -1,22 +1,34 @@
-// Compiling the largest project the dialogs can produce (500 receive and 500 send frames
-// of 8 bytes with full byte maps) against the floor of the same work: parsing the four
-// frame files with pugixml and writing the 34816 bytes of the two banks.
+// Compiling the largest project the device takes (1024 frames of 8 bytes, 512 to
+// receive and 512 to send, with full byte maps) beside the floor of the same work:
+// parsing the five project files with pugixml and writing the 34816 bytes of the two
+// banks (compile_floor.h). Side by side: the compilation alone against parsing alone,
+// compile and durable write against the floor's durable write, and the whole
+// `velmora-cli compile` process against the floor program, both writing durably.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/file_io.h"
+#include "compile_floor.h"
 #include "device/compiler.h"
+#include "instruction_counter.h"
+#include "ratio_reporter.h"
 #include "support/device_project.h"
+
+extern char** environ;
 
 namespace {
 
 using namespace velmora;
 using namespace velmora::testing;
+using velmora::bench::InstructionCounter;
 
-constexpr int kFramesPerSide = 500;
+constexpr int kFramesPerSide = 512;
 
 std::vector<Attributes> fullMapRows() {
     std::vector<Attributes> rows;
@@ -41,6 +53,7 @@ void writeLargestProject(const DeviceProject& project) {
     project.write("Receive_Info.xml", receiveInfoXml(fullMapRows()));
     project.write("Send_Frame.xml", sendFramesXml(send));
     project.write("Send_Info.xml", sendInfoXml(fullMapRows()));
+    std::filesystem::create_directories(project.files().binFolder);
 }
 
 // Written once; every benchmark reads the same folder, removed at exit.
@@ -51,54 +64,126 @@ const DeviceProject& largestProject() {
     return project;
 }
 
+// The programs beside this one in the build's bin folder.
+std::filesystem::path besideThisProgram(const char* name) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+// Runs a program to its end with its output discarded; false when it fails.
+bool runProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_CompileProject(benchmark::State& state) {
     const ProjectFiles files = largestProject().files();
+    InstructionCounter instructions;
+    instructions.start();
     for (auto _ : state)
         benchmark::DoNotOptimize(Compile_Project(files));
+    instructions.stop();
+    instructions.report(state);
 }
 BENCHMARK(BM_CompileProject)->Unit(benchmark::kMillisecond);
 
-void BM_CompileAndWriteBanks(benchmark::State& state) {
-    const ProjectFiles files = largestProject().files();
-    for (auto _ : state)
-        Write_Banks(files, Compile_Project(files));
-}
-BENCHMARK(BM_CompileAndWriteBanks)->Unit(benchmark::kMillisecond);
-
-// The floor: the four frame files parsed, 2048 + 32768 bytes written, nothing decoded.
-void BM_FloorParseAndWrite(benchmark::State& state) {
-    const ProjectFiles files = largestProject().files();
-    const std::filesystem::path frameFiles[] = {files.receiveFrames, files.receiveInfo, files.sendFrames,
-                                                files.sendInfo};
-    const std::string bank1(kBank1Size, '\0');
-    const std::string bank2(kBank2Size, '\0');
-    const std::filesystem::path folder = files.folder / "floor";
-    std::filesystem::create_directories(folder);
-    for (auto _ : state) {
-        for (const auto& file : frameFiles) {
-            pugi::xml_document document;
-            benchmark::DoNotOptimize(document.load_file(file.c_str()));
-        }
-        writeFileAtomically(folder / "bank1.bin", bank1);
-        writeFileAtomically(folder / "bank2.bin", bank2);
-    }
-}
-BENCHMARK(BM_FloorParseAndWrite)->Unit(benchmark::kMillisecond);
-
 // The floor without the disk: parsing only, beside BM_CompileProject.
 void BM_FloorParseOnly(benchmark::State& state) {
-    const ProjectFiles files = largestProject().files();
-    const std::filesystem::path frameFiles[] = {files.receiveFrames, files.receiveInfo, files.sendFrames,
-                                                files.sendInfo};
-    for (auto _ : state) {
-        for (const auto& file : frameFiles) {
-            pugi::xml_document document;
-            benchmark::DoNotOptimize(document.load_file(file.c_str()));
-        }
-    }
+    const std::filesystem::path folder = largestProject().files().folder;
+    InstructionCounter instructions;
+    instructions.start();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(velmora::bench::floorParse(folder));
+    instructions.stop();
+    instructions.report(state);
 }
 BENCHMARK(BM_FloorParseOnly)->Unit(benchmark::kMillisecond);
 
+// The program always writes the banks durably.
+void BM_CompileAndWriteBanks(benchmark::State& state) {
+    const ProjectFiles files = largestProject().files();
+    InstructionCounter instructions;
+    instructions.start();
+    for (auto _ : state)
+        Write_Banks(files, Compile_Project(files));
+    instructions.stop();
+    instructions.report(state);
+}
+BENCHMARK(BM_CompileAndWriteBanks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Parse and write, the data left to the page cache.
+void BM_FloorParseAndWrite(benchmark::State& state) {
+    const std::filesystem::path folder = largestProject().files().folder;
+    InstructionCounter instructions;
+    instructions.start();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(velmora::bench::floorParse(folder));
+        if (!velmora::bench::floorWrite(folder, false))
+            state.SkipWithError("cannot write the banks");
+    }
+    instructions.stop();
+    instructions.report(state);
+}
+BENCHMARK(BM_FloorParseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Parse and write durably, as the program does.
+void BM_FloorParseAndDurableWrite(benchmark::State& state) {
+    const std::filesystem::path folder = largestProject().files().folder;
+    InstructionCounter instructions;
+    instructions.start();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(velmora::bench::floorParse(folder));
+        if (!velmora::bench::floorWrite(folder, true))
+            state.SkipWithError("cannot write the banks");
+    }
+    instructions.stop();
+    instructions.report(state);
+}
+BENCHMARK(BM_FloorParseAndDurableWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void runProcesses(benchmark::State& state, const std::vector<std::string>& arguments) {
+    InstructionCounter instructions(true);
+    instructions.start();
+    for (auto _ : state) {
+        if (!runProgram(arguments)) {
+            state.SkipWithError(("cannot run " + arguments.front()).c_str());
+            break;
+        }
+    }
+    instructions.stop();
+    instructions.report(state);
+}
+
+// The whole `velmora-cli compile` process: start, read, compile, durable write, exit.
+void BM_CliCompileProcess(benchmark::State& state) {
+    runProcesses(state, {besideThisProgram("velmora-cli").string(), "compile",
+                         largestProject().files().folder.string()});
+}
+BENCHMARK(BM_CliCompileProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FloorProcess(benchmark::State& state) {
+    runProcesses(state,
+                 {besideThisProgram("compile_floor").string(), largestProject().files().folder.string()});
+}
+BENCHMARK(BM_FloorProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return velmora::bench::runWithRatios(
+        argc, argv,
+        {{"BM_CompileProject", "BM_FloorParseOnly", 1.5},
+         {"BM_CompileAndWriteBanks/real_time", "BM_FloorParseAndDurableWrite/real_time", 1.5, false},
+         {"BM_CliCompileProcess/real_time", "BM_FloorProcess/real_time", 1.3, false}});
+}

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/UVelmoraeFirmWare.h"
+#include "ui/first_paint_qt.h"
 #include "ui/look_qt.h"
 #include "ui/message_service_qt.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char* argv[]) {
     velmora::TFVelmoraeFirmWare mainWindow(programDir, messages);
     mainWindow.createDialogs();
     closeOnTerminationSignals(&mainWindow);
+    velmora::reportFirstPaintWhenAsked(&mainWindow);
     mainWindow.show();
     velmora::centreOnScreen(&mainWindow);
     return application.exec();
