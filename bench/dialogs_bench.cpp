@@ -129,18 +129,54 @@ void settle() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// Once before measuring, as in a program that has shown windows before: what Qt sets
+// up for the first window of its kind is not counted.
+void warmUp(QWidget& window) {
+    showAndWaitForPaint(&window);
+    window.hide();
+    settle();
+}
+
+// The timed part of an opening, apart so that valgrind --tool=callgrind can count
+// it by itself (--toggle-collect='*openBareOnce*', '*openDialogOnce*', '*showOnce*').
+[[gnu::noinline]] std::unique_ptr<QTableView> openBareOnce(const std::vector<std::vector<QString>>& rows,
+                                                           QSize size, std::unique_ptr<PlainModel>& model) {
+    auto view = std::make_unique<QTableView>();
+    model = std::make_unique<PlainModel>(rows);
+    view->setModel(model.get());
+    view->resize(size);
+    showAndWaitForPaint(view.get());
+    return view;
+}
+
+template <class Dialog>
+[[gnu::noinline]] std::unique_ptr<Dialog> openDialogOnce(Project& project) {
+    auto dialog = std::make_unique<Dialog>(project.context);
+    showAndWaitForPaint(dialog.get());
+    return dialog;
+}
+
+[[gnu::noinline]] void showOnce(QWidget* dialog) {
+    showAndWaitForPaint(dialog);
+}
+
 void openBareTable(benchmark::State& state, const std::vector<std::vector<QString>>& rows, QSize size) {
+    {
+        QTableView view;
+        PlainModel model(rows);
+        view.setModel(&model);
+        view.resize(size);
+        warmUp(view);
+    }
     InstructionCounter instructions;
     for (auto _ : state) {
         instructions.start();
-        auto view = std::make_unique<QTableView>();
-        auto model = std::make_unique<PlainModel>(rows);
-        view->setModel(model.get());
-        view->resize(size);
-        showAndWaitForPaint(view.get());
+        std::unique_ptr<PlainModel> model;
+        std::unique_ptr<QTableView> view = openBareOnce(rows, size, model);
         instructions.stop();
         state.PauseTiming();
         view.reset();
+        model.reset();
         settle();
         state.ResumeTiming();
     }
@@ -163,11 +199,14 @@ BENCHMARK(BM_BareTableView_1024x1)->Unit(benchmark::kMillisecond);
 // Creates the dialog and shows it, as an opening does when the dialog is made then.
 template <class Dialog>
 void openNew(benchmark::State& state, Project& project) {
+    {
+        Dialog dialog(project.context);
+        warmUp(dialog);
+    }
     InstructionCounter instructions;
     for (auto _ : state) {
         instructions.start();
-        auto dialog = std::make_unique<Dialog>(project.context);
-        showAndWaitForPaint(dialog.get());
+        std::unique_ptr<Dialog> dialog = openDialogOnce<Dialog>(project);
         instructions.stop();
         state.PauseTiming();
         dialog.reset();
@@ -183,10 +222,11 @@ void openNew(benchmark::State& state, Project& project) {
 template <class Dialog>
 void reopen(benchmark::State& state, Project& project) {
     Dialog dialog(project.context);
+    warmUp(dialog);
     InstructionCounter instructions;
     for (auto _ : state) {
         instructions.start();
-        showAndWaitForPaint(&dialog);
+        showOnce(&dialog);
         instructions.stop();
         state.PauseTiming();
         dialog.hide();

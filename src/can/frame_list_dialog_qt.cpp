@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -31,8 +30,6 @@ constexpr int kMinLastColumnWidth = 80;
 constexpr int kFirstHeaderText = 6;
 constexpr int kDeleteQuestionAfterHeaders = 6;
 constexpr int kDropQuestionAfterHeaders = 7;
-
-const QColor kNumberColumnBackground{236, 234, 222};
 
 // Free text. A cell shows at most its first characters, so that a value of megabytes
 // read from a file does not stall every repaint; the cell and the editor keep it whole.
@@ -95,18 +92,13 @@ private:
     QStringList items_;
 };
 
-QTableWidgetItem* numberItem(int row) {
-    auto* item = new QTableWidgetItem(QString::number(row));
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setBackground(kNumberColumnBackground);
-    return item;
-}
-
+// Part of the dialog's style sheet: styled from there, the table is polished once, when
+// first shown, instead of again for a style sheet of its own.
 const char* kTableStyle =
-    "QTableWidget { background: white; gridline-color: #c8c6b8; border: none;"
+    "QTableView#sga { background: white; gridline-color: #c8c6b8; border: none;"
     " selection-background-color: #c9d9ea; selection-color: #202020; }"
-    "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 "
+    "QTableView#sga QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+    "#ffffff, stop:1 "
     "#e6e4d6);"
     " border: none; border-right: 1px solid #c8c6b8; border-bottom: 1px solid #a9a79a; padding: 3px 4px;"
     " color: #202020; }";
@@ -129,11 +121,11 @@ FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, in
 
 void FrameListDialog::createTable(int numberColumnWidth) {
     const int columns = static_cast<int>(dataColumns_.size()) + 1;
-    sga_ = new EditableTable(kMaxFrameRows, columns, this);
+    setStyleSheet(styleSheet() + QString::fromLatin1(kTableStyle));
+    sga_ = new EditableTable(kDataRows, columns, this);
     sga_->setObjectName(QStringLiteral("sga"));
     sga_->setGeometry(0, kTitlePanelHeight, kClientWidth,
                       kClientHeight - kTitlePanelHeight - kButtonPanelHeight);
-    sga_->setStyleSheet(QString::fromLatin1(kTableStyle));
     sga_->verticalHeader()->hide();
     sga_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     sga_->horizontalHeader()->setHighlightSections(false);
@@ -151,26 +143,18 @@ void FrameListDialog::createTable(int numberColumnWidth) {
         else
             sga_->setItemDelegateForColumn(column, new FixedItemsDelegate(definition.items, sga_));
     }
-    for (int column = 0; column < columns; ++column)
-        sga_->setHorizontalHeaderItem(column, new QTableWidgetItem);
-    sga_->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
     sga_->horizontalHeader()->setStretchLastSection(true);
-    for (int row = 0; row < kMaxFrameRows; ++row) {
-        sga_->setItem(row, 0, numberItem(row + 1));
-        for (int column = 1; column < columns; ++column)
-            sga_->setItem(row, column, new QTableWidgetItem);
-    }
 }
 
 void FrameListDialog::fitColumnsToTheirTexts() {
     // The widths are made for Verdana; with a wider substitute font the fixed items
     // and headers would be cut, so those columns grow and the last one gives way.
     const QFontMetrics metrics(sga_->font());
-    const int last = sga_->columnCount() - 1;
+    const int last = static_cast<int>(dataColumns_.size());
     int borrowed = 0;
     for (int column = 1; column < last; ++column) {
         QStringList texts = dataColumns_[static_cast<std::size_t>(column - 1)].items;
-        texts << sga_->horizontalHeaderItem(column)->text();
+        texts << sga_->cells()->headerData(column, Qt::Horizontal).toString();
         int needed = 0;
         for (const QString& text : texts)
             needed = std::max(needed, metrics.horizontalAdvance(text) + kCellMargins);
@@ -228,41 +212,36 @@ void FrameListDialog::Set_Lang() {
                                {Btn_ImportDbc, dbc_text::kImportButton, ControlText::Name},
                                {Btn_ImportDbc, dbc_text::kImportHint, ControlText::Hint}});
     placeImportButton();
-    for (int column = 0; column < sga_->columnCount(); ++column)
-        sga_->horizontalHeaderItem(column)->setText(text(firstText_ + kFirstHeaderText + column));
+    for (int column = 0; column < columnCount(); ++column)
+        sga_->cells()->setHeaderData(column, Qt::Horizontal, text(firstText_ + kFirstHeaderText + column));
     fitColumnsToTheirTexts();
 }
 
-void FrameListDialog::clearTable() {
-    for (int row = 0; row < kMaxFrameRows; ++row) {
-        sga_->item(row, 0)->setText(QString::number(row + 1));
-        for (int column = 1; column < sga_->columnCount(); ++column)
-            sga_->item(row, column)->setText(QString());
-    }
-}
-
+// Writes a row's data cells (from column 1) as far as the cells reach, for the import.
 void FrameListDialog::setRowCells(int row, const std::vector<std::string>& cells) {
-    for (int column = 1; column < sga_->columnCount(); ++column) {
-        const auto index = static_cast<std::size_t>(column - 1);
-        if (index < cells.size())
-            sga_->item(row, column)->setText(QString::fromStdString(cells[index]));
-    }
-}
-
-void FrameListDialog::fillTable(const FrameRows& rows) {
-    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(kMaxFrameRows));
-    for (std::size_t row = 0; row < count; ++row)
-        setRowCells(static_cast<int>(row), rows[row]);
+    const auto count = std::min(cells.size(), static_cast<std::size_t>(columnCount() - 1));
+    for (std::size_t index = 0; index < count; ++index)
+        sga_->cells()->setText(row, static_cast<int>(index) + 1, QString::fromStdString(cells[index]));
 }
 
 FrameRows FrameListDialog::tableRows() const {
-    FrameRows rows;
-    for (int row = 0; row < kMaxFrameRows; ++row) {
-        std::vector<std::string>& cells = rows.emplace_back();
-        for (int column = 1; column < sga_->columnCount(); ++column)
-            cells.push_back(sga_->item(row, column)->text().toStdString());
+    return sga_->cells()->rows();
+}
+
+QStringList FrameListDialog::rowTexts(int row) const {
+    return sga_->cells()->rowTexts(row - 1);
+}
+
+void FrameListDialog::setRowTexts(int row, const QStringList& texts) {
+    sga_->cells()->setRowTexts(row - 1, texts);
+}
+
+int FrameListDialog::firstEmptyRow() const {
+    for (int row = 0; row < kDataRows; ++row) {
+        if (sga_->cells()->text(row, 1).isEmpty())
+            return row + 1;
     }
-    return rows;
+    return 0;
 }
 
 // Told once the dialog is on screen, so that the box sits over it.
@@ -275,15 +254,13 @@ void FrameListDialog::showNoticeLater(const QString& message) {
 }
 
 void FrameListDialog::FormShow() {
-    clearTable();
-    sga_->setCurrentCell(0, 1);
-    sga_->scrollToTop();
     FrameRows rows;
     std::vector<FileProblem> problems;
     try {
         rows = readFileRows(problems);
     } catch (const std::exception& error) {
         // The table stays empty; OK may then replace the unreadable file.
+        showTable({});
         showErrorLater(QString::fromUtf8(error.what()));
         return;
     }
@@ -294,7 +271,14 @@ void FrameListDialog::FormShow() {
     // The rows the table can hold are shown: a notice, not an error.
     if (rows.size() > static_cast<std::size_t>(kMaxFrameRows))
         showNoticeLater(QString::fromStdString(tooManyFramesNote(listFile(), rows.size())));
-    fillTable(rows);
+    showTable(rows);
+}
+
+// The rows the table holds (the first kDataRows), the rest empty, from the top.
+void FrameListDialog::showTable(const FrameRows& rows) {
+    sga_->cells()->setRows(rows);
+    sga_->setCurrentIndex(sga_->cells()->index(0, 1));
+    sga_->scrollToTop();
 }
 
 void FrameListDialog::showEvent(QShowEvent* event) {
@@ -310,11 +294,11 @@ bool FrameListDialog::controllo_dati() {
     return !failure;
 }
 
-void FrameListDialog::Insert_Row(int Num_Row, QTableWidget* app_SGA) {
+void FrameListDialog::Insert_Row(int Num_Row, EditableTable* app_SGA) {
     Insert_Grid_Row(Num_Row, app_SGA);
 }
 
-void FrameListDialog::Delete_Row(int Num_Row, QTableWidget* SGA) {
+void FrameListDialog::Delete_Row(int Num_Row, EditableTable* SGA) {
     Delete_Grid_Row(Num_Row, SGA);
 }
 
@@ -328,7 +312,7 @@ void FrameListDialog::Btn_DelRowClick() {
     const int row = currentGridRow(sga_);
     if (row < 1)
         return;
-    const int question = firstText_ + kFirstHeaderText + sga_->columnCount() + kDeleteQuestionAfterHeaders;
+    const int question = firstText_ + kFirstHeaderText + columnCount() + kDeleteQuestionAfterHeaders;
     if (context_.messages.question(text(question) + QString::number(row)))
         Delete_Row(row, sga_);
 }
@@ -367,7 +351,7 @@ void FrameListDialog::bitbtn1Click() {
         const FrameRows rows = tableRows();
         // Rows below the first empty Cob-ID are not part of the list: say so before
         // they are lost.
-        const int question = firstText_ + kFirstHeaderText + sga_->columnCount() + kDropQuestionAfterHeaders;
+        const int question = firstText_ + kFirstHeaderText + columnCount() + kDropQuestionAfterHeaders;
         if (holdsDataBelowFrameRun(rows) && !context_.messages.question(text(question)))
             return;
         saveRows(rows);

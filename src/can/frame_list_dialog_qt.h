@@ -9,9 +9,9 @@
 #include "can/frame_lists.h"
 #include "ui/panel_dialog_qt.h"
 
-class QTableWidget;
-
 namespace velmora {
+
+class EditableTable;
 
 // A data column of a frame table: its width and, for a drop-down column, its fixed
 // items (free text when empty).
@@ -46,10 +46,18 @@ public:
     // Shows the first failure of the table's frames; true when all are valid.
     bool controllo_dati();
 
-    void Insert_Row(int Num_Row, QTableWidget* app_SGA);
-    void Delete_Row(int Num_Row, QTableWidget* SGA);
+    void Insert_Row(int Num_Row, EditableTable* app_SGA);
+    void Delete_Row(int Num_Row, EditableTable* SGA);
 
-    QTableWidget* sga() const { return sga_; }
+    EditableTable* sga() const { return sga_; }
+
+    // The data cells of grid row `row` (1 .. kDataRows), from column 1 on. Setting
+    // them drops texts beyond the last column and empties the cells no text reaches.
+    QStringList rowTexts(int row) const;
+    void setRowTexts(int row, const QStringList& texts);
+    // The first grid row whose Cob-ID cell is empty, where the frame list ends; 0 when
+    // every row holds a frame.
+    int firstEmptyRow() const;
 
 protected:
     // The list's file as table rows (data cells from column 1), and what its reader
@@ -80,10 +88,9 @@ private:
     void createTable(int numberColumnWidth);
     void createButtons();
     void fitColumnsToTheirTexts();
-    void clearTable();
-    void fillTable(const FrameRows& rows);
-    // The one place that writes a row's data cells (from column 1), for the file and
-    // for the import alike.
+    int columnCount() const { return static_cast<int>(dataColumns_.size()) + 1; }
+    void showTable(const FrameRows& rows);
+    // Writes a row's data cells (row 0 is the first), as the import fills them.
     void setRowCells(int row, const std::vector<std::string>& cells);
     FrameRows tableRows() const;
     // Shows a message once the dialog is on screen: an error, or a notice with the
@@ -99,7 +106,7 @@ private:
 
     int firstText_;
     std::vector<FrameColumn> dataColumns_;
-    QTableWidget* sga_ = nullptr;
+    EditableTable* sga_ = nullptr;
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Cancel = nullptr;
     QPushButton* Btn_DelRow = nullptr;

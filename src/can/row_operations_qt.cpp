@@ -5,7 +5,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTableWidget>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace velmora {
@@ -15,7 +16,7 @@ namespace {
 // (editors are children of the viewport), and moves the focused cell.
 class EnterJumpFilter : public QObject {
 public:
-    EnterJumpFilter(QTableWidget* table, const Workspace& workspace)
+    EnterJumpFilter(QTableView* table, const Workspace& workspace)
         : QObject(table), table_(table), viewport_(table->viewport()), workspace_(workspace) {
         table->installEventFilter(this);
         viewport_->installEventFilter(this);
@@ -43,25 +44,32 @@ protected:
 private:
     bool jump() {
         char ch = '\r';
-        GridCell cell{table_->currentColumn(), table_->currentRow() + 1};
+        const QModelIndex current = table_->currentIndex();
+        GridCell cell{current.column(), current.row() + 1};
         const GridCell before = cell;
-        if (!Jump_Grid_Field(workspace_.JumpFieldOnEnter, ch, cell, table_->rowCount() + 1,
-                             table_->columnCount()))
+        const QAbstractItemModel* model = table_->model();
+        if (!Jump_Grid_Field(workspace_.JumpFieldOnEnter, ch, cell, model->rowCount() + 1,
+                             model->columnCount()))
             return false;
         // Leaving the cell commits and closes an open editor.
         if (!(cell == before))
-            table_->setCurrentCell(cell.row - 1, cell.column);
+            table_->setCurrentIndex(model->index(cell.row - 1, cell.column));
         return true;
     }
 
-    QTableWidget* table_;
+    QTableView* table_;
     QObject* viewport_;
     const Workspace& workspace_;
 };
 
 }  // namespace
 
-EditableTable::EditableTable(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+EditableTable::EditableTable(int rows, int columns, QWidget* parent)
+    : QTableView(parent), cells_(new FrameTableModel(rows, columns, this)) {
+    // Column 0 numbers the rows. Hidden before the rows arrive, the row header never
+    // lays out the texts of hundreds of row numbers to find its width.
+    verticalHeader()->hide();
+    setModel(cells_);
     setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
     clickOpening_.setSingleShot(true);
     connect(&clickOpening_, &QTimer::timeout, this, &EditableTable::openClickedCell);
@@ -74,7 +82,7 @@ bool EditableTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     const EditTrigger previous = std::exchange(lastTrigger_, trigger);
     if (trigger != SelectedClicked) {
         clickOpening_.stop();
-        return QTableWidget::edit(index, trigger, event);
+        return QTableView::edit(index, trigger, event);
     }
     // The release that ends a double click is no click of its own.
     if (previous == DoubleClicked || !(editTriggers() & SelectedClicked) || !index.isValid())
@@ -88,77 +96,82 @@ void EditableTable::openClickedCell() {
     // Nothing opens over an editor already open, nor on a cell the user has left.
     if (state() == EditingState || !clickedCell_.isValid() || clickedCell_ != currentIndex())
         return;
-    QTableWidget::edit(clickedCell_, AllEditTriggers, nullptr);
+    QTableView::edit(clickedCell_, AllEditTriggers, nullptr);
 }
 
-TableWidgetGrid::TableWidgetGrid(QTableWidget* table, std::set<int> checkBoxColumns)
-    : table_(table), checkBoxColumns_(std::move(checkBoxColumns)) {}
+TableModelGrid::TableModelGrid(FrameTableModel* model, std::set<int> checkBoxColumns)
+    : model_(model),
+      checkBoxColumns_(std::move(checkBoxColumns)),
+      firstChanged_(std::numeric_limits<int>::max()),
+      lastChanged_(-1) {}
 
-int TableWidgetGrid::rowCount() const {
-    return table_->rowCount() + 1;
+TableModelGrid::~TableModelGrid() {
+    model_->cellsChanged(firstChanged_, lastChanged_);
 }
 
-int TableWidgetGrid::columnCount() const {
-    return table_->columnCount();
+int TableModelGrid::rowCount() const {
+    return model_->rowCount() + 1;
 }
 
-std::string TableWidgetGrid::cell(int column, int row) const {
-    const QTableWidgetItem* item =
-        row == 0 ? table_->horizontalHeaderItem(column) : table_->item(row - 1, column);
-    return item ? item->text().toStdString() : std::string();
+int TableModelGrid::columnCount() const {
+    return model_->columnCount();
 }
 
-void TableWidgetGrid::setCell(int column, int row, const std::string& text) {
+std::string TableModelGrid::cell(int column, int row) const {
+    const QString text =
+        row == 0 ? model_->headerData(column, Qt::Horizontal).toString() : model_->text(row - 1, column);
+    return text.toStdString();
+}
+
+void TableModelGrid::setCell(int column, int row, const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (row == 0) {
-        if (QTableWidgetItem* header = table_->horizontalHeaderItem(column))
-            header->setText(value);
-        else
-            table_->setHorizontalHeaderItem(column, new QTableWidgetItem(value));
-    } else if (QTableWidgetItem* item = table_->item(row - 1, column)) {
-        item->setText(value);
-    } else {
-        table_->setItem(row - 1, column, new QTableWidgetItem(value));
+        model_->setHeaderData(column, Qt::Horizontal, value);
+        return;
     }
+    model_->setTextQuietly(row - 1, column, value);
+    firstChanged_ = std::min(firstChanged_, row - 1);
+    lastChanged_ = std::max(lastChanged_, row - 1);
 }
 
-int currentGridRow(const QTableWidget* table) {
-    return table->currentRow() + 1;
+int currentGridRow(const QTableView* table) {
+    return table->currentIndex().row() + 1;
 }
 
-void Insert_Grid_Row(int row, QTableWidget* grid) {
-    TableWidgetGrid cells(grid);
+void Insert_Grid_Row(int row, EditableTable* grid) {
+    TableModelGrid cells(grid->cells());
     Insert_Grid_Row(row, cells);
 }
 
-void Delete_Grid_Row(int row, QTableWidget* grid) {
-    TableWidgetGrid cells(grid);
+void Delete_Grid_Row(int row, EditableTable* grid) {
+    TableModelGrid cells(grid->cells());
     Delete_Grid_Row(row, cells);
 }
 
-void Copy_Grid_Row(QTableWidget* grid, int row, Workspace& workspace) {
-    Copy_Grid_Row(TableWidgetGrid(grid), row, workspace.RowClipboard);
+void Copy_Grid_Row(EditableTable* grid, int row, Workspace& workspace) {
+    Copy_Grid_Row(TableModelGrid(grid->cells()), row, workspace.RowClipboard);
 }
 
-void Paste_Grid_Row(QTableWidget* grid, int row, bool copied, AppContext& context,
+void Paste_Grid_Row(EditableTable* grid, int row, bool copied, AppContext& context,
                     const std::set<int>& checkBoxColumns) {
-    TableWidgetGrid cells(grid, checkBoxColumns);
+    TableModelGrid cells(grid->cells(), checkBoxColumns);
     const PastePrompts prompts{[&context](int n) { context.messages.error(context.text(n)); },
                                [&context](int n) { return context.messages.question(context.text(n)); }};
     Paste_Grid_Row(cells, row, copied, context.workspace.RowClipboard, prompts);
 }
 
-void AutoSize_Grid_Col(QTableWidget* grid, int row, int column, const Workspace& workspace) {
+void AutoSize_Grid_Col(QTableView* grid, int row, int column, const Workspace& workspace) {
     if (shouldAutoSizeColumn(workspace.AutoSizeOnDoubleClick, row))
         grid->resizeColumnToContents(column);
 }
 
-void bindTableConveniences(QTableWidget* grid, const Workspace& workspace) {
+void bindTableConveniences(QTableView* grid, const Workspace& workspace) {
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, grid,
                      [grid, &workspace](int column) { AutoSize_Grid_Col(grid, 0, column, workspace); });
-    QObject::connect(grid, &QTableWidget::cellDoubleClicked, grid, [grid, &workspace](int row, int column) {
-        AutoSize_Grid_Col(grid, row + 1, column, workspace);
-    });
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid,
+                     [grid, &workspace](const QModelIndex& index) {
+                         AutoSize_Grid_Col(grid, index.row() + 1, index.column(), workspace);
+                     });
     new EnterJumpFilter(grid, workspace);
 }
 

@@ -1,10 +1,11 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,16 +39,29 @@ const std::string kTwoFrames =
     "<row Cob_Id=\"385\" Type=\"2.0B (29 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
     "</Receive_Frames></PROFINET_to_Receive_CAN><!--SW_VERSION = 1.001-->";
 
-QTableWidget* table(QWidget* dialog) {
-    return child<QTableWidget>(dialog, "sga");
+QTableView* table(QWidget* dialog) {
+    return child<QTableView>(dialog, "sga");
+}
+
+// The cell of grid row `row` (1 .. 500, under the header) and `column`.
+QModelIndex at(QTableView* sga, int row, int column) {
+    return sga->model()->index(row - 1, column);
 }
 
 QString cell(QWidget* dialog, int row, int column) {
-    return table(dialog)->item(row - 1, column)->text();
+    return at(table(dialog), row, column).data().toString();
 }
 
 void setCell(QWidget* dialog, int row, int column, const QString& text) {
-    table(dialog)->item(row - 1, column)->setText(text);
+    table(dialog)->model()->setData(at(table(dialog), row, column), text);
+}
+
+QString header(QTableView* sga, int column) {
+    return sga->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+void setCurrentCell(QWidget* dialog, int row, int column) {
+    table(dialog)->setCurrentIndex(at(table(dialog), row, column));
 }
 
 void setRow(QWidget* dialog, int row, const QStringList& cells) {
@@ -61,9 +75,8 @@ void click(QWidget* dialog, const char* button) {
 
 // Clicks a cell and types at once, as a quick user does: the keys go to whatever has
 // the focus at that moment (the table, or the cell editor a key has just opened).
-void clickThenType(QTableWidget* sga, int row, int column, const QString& keys) {
-    QTest::mouseClick(sga->viewport(), Qt::LeftButton, {},
-                      sga->visualItemRect(sga->item(row, column)).center());
+void clickThenType(QTableView* sga, int row, int column, const QString& keys) {
+    QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualRect(at(sga, row, column)).center());
     QTest::keyClicks(static_cast<QWidget*>(nullptr), keys);
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
 }
@@ -82,12 +95,12 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Receive CAN Frames"));
         QCOMPARE(child<QLabel>(&dialog, "L_SW_Code")->text(), QStringLiteral("SW80352"));
         QCOMPARE(child<QLabel>(&dialog, "L_SW_Desc")->text(), QStringLiteral("Receive CAN Frames"));
-        QTableWidget* sga = table(&dialog);
-        QCOMPARE(sga->rowCount(), 500);
-        QCOMPARE(sga->columnCount(), 6);
+        QTableView* sga = table(&dialog);
+        QCOMPARE(sga->model()->rowCount(), 500);
+        QCOMPARE(sga->model()->columnCount(), 6);
         const QStringList headers{"N", "Cob-ID", "Type", "Dimension", "TimeOut", "Mnemonic"};
         for (int column = 0; column < 6; ++column)
-            QCOMPARE(sga->horizontalHeaderItem(column)->text(), headers[column]);
+            QCOMPARE(header(sga, column), headers[column]);
         QCOMPARE(sga->columnWidth(0), 64);
         QCOMPARE(sga->columnWidth(1), 110);
         QVERIFY(sga->columnWidth(2) >= 85);
@@ -115,10 +128,48 @@ private slots:
         QCOMPARE(cell(&dialog, 2, 2), QStringLiteral("2.0B (29 bits)"));
         QCOMPARE(cell(&dialog, 3, 1), QString());
         QCOMPARE(cell(&dialog, 500, 0), QStringLiteral("500"));
-        QVERIFY(!(table(&dialog)->item(0, 0)->flags() & Qt::ItemIsEditable));
-        QVERIFY(table(&dialog)->item(0, 1)->flags() & Qt::ItemIsEditable);
+        QVERIFY(!(at(table(&dialog), 1, 0).flags() & Qt::ItemIsEditable));
+        QVERIFY(at(table(&dialog), 1, 1).flags() & Qt::ItemIsEditable);
         QCoreApplication::processEvents();
         QVERIFY(project.messages.shown.empty());
+    }
+
+    // Other windows (the import of frames) fill rows through the dialog: the rows
+    // read and written are grid rows, and the list ends at the first empty Cob-ID.
+    void rowsCanBeSetThroughTheDialog() {
+        Project project;
+        writeBytes(project.workspace.ReceiveFrameFile, kTwoFrames);
+        TFCAN_Rec_Frames dialog(project.context);
+        dialog.show();
+        QCOMPARE(dialog.firstEmptyRow(), 3);
+        QCOMPARE(dialog.rowTexts(2), QStringList({"385", "2.0B (29 bits)", "1", "0", ""}));
+        dialog.setRowTexts(3, {"0x300", "2.0A (11 bits)", "2"});
+        QCOMPARE(cell(&dialog, 3, 1), QStringLiteral("0x300"));
+        QCOMPARE(cell(&dialog, 3, 4), QString());
+        QCOMPARE(cell(&dialog, 3, 0), QStringLiteral("3"));
+        QCOMPARE(dialog.firstEmptyRow(), 4);
+        for (int row = 4; row <= 500; ++row)
+            dialog.setRowTexts(row, {QString::number(row), "2.0A (11 bits)", "1", "0"});
+        QCOMPARE(dialog.firstEmptyRow(), 0);
+        QCOMPARE(cell(&dialog, 500, 1), QStringLiteral("500"));
+    }
+
+    // Screen readers and test tools reach every cell through the table's accessible
+    // interface, by row and column.
+    void cellsAreReachableThroughAccessibility() {
+        Project project;
+        writeBytes(project.workspace.ReceiveFrameFile, kTwoFrames);
+        TFCAN_Rec_Frames dialog(project.context);
+        dialog.show();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table(&dialog));
+        QVERIFY(accessible && accessible->tableInterface());
+        QAccessibleTableInterface* cells = accessible->tableInterface();
+        QCOMPARE(cells->rowCount(), 500);
+        QCOMPARE(cells->columnCount(), 6);
+        QCOMPARE(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("0x181"));
+        QCOMPARE(cells->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("2.0B (29 bits)"));
+        QCOMPARE(cells->cellAt(499, 0)->text(QAccessible::Name), QStringLiteral("500"));
+        QCOMPARE(cells->columnDescription(1), QStringLiteral("Cob-ID"));
     }
 
     void okChecksWritesTheFileAndCloses() {
@@ -169,7 +220,7 @@ private slots:
         writeBytes(project.workspace.ReceiveFrameFile, kTwoFrames);
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
-        table(&dialog)->setCurrentCell(0, 3);
+        setCurrentCell(&dialog, 1, 3);
         project.messages.answers = {false, true};
         click(&dialog, "Btn_DelRow");
         QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("0x181"));
@@ -182,7 +233,7 @@ private slots:
         QCOMPARE(cell(&dialog, 1, 0), QStringLiteral("1"));
 
         project.messages.clear();
-        table(&dialog)->setCurrentCell(6, 2);
+        setCurrentCell(&dialog, 7, 2);
         click(&dialog, "Btn_DelRow");
         QCOMPARE(project.messages.texts(),
                  QStringList{QStringLiteral("Are you sure to delete the Row number 7")});
@@ -193,10 +244,10 @@ private slots:
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTableWidget* sga = table(&dialog);
+        QTableView* sga = table(&dialog);
         sga->setFocus();
         QTest::keyClick(sga, Qt::Key_Return);
-        sga->editItem(sga->item(0, 1));
+        sga->edit(at(sga, 1, 1));
         auto* editor = sga->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("385"));
@@ -212,7 +263,7 @@ private slots:
         writeBytes(project.workspace.ReceiveFrameFile, kTwoFrames);
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
-        table(&dialog)->setCurrentCell(0, 5);
+        setCurrentCell(&dialog, 1, 5);
         click(&dialog, "Btn_InsRow");
         QVERIFY(project.messages.shown.empty());
         QCOMPARE(cell(&dialog, 1, 1), QString());
@@ -324,7 +375,7 @@ private slots:
         Project project;
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
-        QTableWidget* sga = table(&dialog);
+        QTableView* sga = table(&dialog);
         setCell(&dialog, 1, 2, QStringLiteral(" 2.0a (11 BITS)"));
         QAbstractItemDelegate* delegate = sga->itemDelegateForColumn(2);
         QVERIFY(delegate);
@@ -350,7 +401,7 @@ private slots:
         Project project;
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
-        QTableWidget* sga = table(&dialog);
+        QTableView* sga = table(&dialog);
         const QString longText(300000, QLatin1Char('m'));
         setCell(&dialog, 1, 5, longText);
         QAbstractItemDelegate* delegate = sga->itemDelegateForColumn(5);
@@ -390,7 +441,7 @@ private slots:
                                window.workspace().LanguageName);
         window.Change_Language();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Frame ricevuti"));
-        QCOMPARE(table(dialog)->horizontalHeaderItem(1)->text(), QStringLiteral("Identificatore"));
+        QCOMPARE(header(table(dialog), 1), QStringLiteral("Identificatore"));
     }
 
     // A click on the current cell followed at once by keys: every key reaches the cell
@@ -400,13 +451,13 @@ private slots:
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTableWidget* sga = table(&dialog);
-        QCOMPARE(sga->currentColumn(), 1);
-        clickThenType(sga, 0, 1, QStringLiteral("$181"));
+        QTableView* sga = table(&dialog);
+        QCOMPARE(sga->currentIndex().column(), 1);
+        clickThenType(sga, 1, 1, QStringLiteral("$181"));
         QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("$181"));
         // A cell that only the first click makes current.
-        QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualItemRect(sga->item(0, 5)).center());
-        clickThenType(sga, 0, 5, QStringLiteral("Drive"));
+        QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualRect(at(sga, 1, 5)).center());
+        clickThenType(sga, 1, 5, QStringLiteral("Drive"));
         QCOMPARE(cell(&dialog, 1, 5), QStringLiteral("Drive"));
     }
 

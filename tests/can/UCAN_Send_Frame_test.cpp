@@ -1,6 +1,6 @@
 #include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include "can/UCAN_Send_Frame.h"
@@ -21,20 +21,29 @@ struct Project : WindowContext {
     }
 };
 
-QTableWidget* table(QWidget* dialog) {
-    return dialog->findChild<QTableWidget*>(QStringLiteral("sga"));
+QTableView* table(QWidget* dialog) {
+    return dialog->findChild<QTableView*>(QStringLiteral("sga"));
+}
+
+// The cell of grid row `row` (1 .. 500, under the header) and `column`.
+QModelIndex at(QTableView* sga, int row, int column) {
+    return sga->model()->index(row - 1, column);
+}
+
+QString cell(QWidget* dialog, int row, int column) {
+    return at(table(dialog), row, column).data().toString();
 }
 
 void setRow(QWidget* dialog, int row, const QStringList& cells) {
     for (int column = 1; column <= cells.size(); ++column)
-        table(dialog)->item(row - 1, column)->setText(cells[column - 1]);
+        table(dialog)->model()->setData(at(table(dialog), row, column), cells[column - 1]);
 }
 
 void click(QWidget* dialog, const char* button) {
     QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
 }
 
-QStringList dropDownItems(QTableWidget* sga, int column) {
+QStringList dropDownItems(QTableView* sga, int column) {
     QAbstractItemDelegate* delegate = sga->itemDelegateForColumn(column);
     if (!delegate)
         return {};
@@ -49,9 +58,8 @@ QStringList dropDownItems(QTableWidget* sga, int column) {
 
 // Clicks a cell and types at once, as a quick user does: the keys go to whatever has
 // the focus at that moment (the table, or the cell editor a key has just opened).
-void clickThenType(QTableWidget* sga, int row, int column, const QString& keys) {
-    QTest::mouseClick(sga->viewport(), Qt::LeftButton, {},
-                      sga->visualItemRect(sga->item(row, column)).center());
+void clickThenType(QTableView* sga, int row, int column, const QString& keys) {
+    QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualRect(at(sga, row, column)).center());
     QTest::keyClicks(static_cast<QWidget*>(nullptr), keys);
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
 }
@@ -68,13 +76,13 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("TFCAN_Send_Frame"));
         QCOMPARE(dialog.size(), QSize(759, 337));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Send CAN Frames"));
-        QTableWidget* sga = table(&dialog);
-        QCOMPARE(sga->rowCount(), 500);
+        QTableView* sga = table(&dialog);
+        QCOMPARE(sga->model()->rowCount(), 500);
         const QStringList headers{"N",          "Cob-ID",  "Type", "Dimension", "Send Frame Type",
                                   "Timer Send", "Mnemonic"};
-        QCOMPARE(sga->columnCount(), headers.size());
+        QCOMPARE(sga->model()->columnCount(), headers.size());
         for (int column = 0; column < headers.size(); ++column)
-            QCOMPARE(sga->horizontalHeaderItem(column)->text(), headers[column]);
+            QCOMPARE(sga->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
         QCOMPARE(dropDownItems(sga, 2), QStringList({"2.0A (11 bits)", "2.0B (29 bits)"}));
         QCOMPARE(dropDownItems(sga, 4), QStringList({"On Data Change", "On Timer"}));
         for (int column : {1, 3, 5, 6})
@@ -99,7 +107,7 @@ private slots:
                              "Send_Type=\"On Timer\" Timer_Send=\"10000000\" Mnemonic=\"\"/>"
                              "</Send_Frames></PROFINET_to_Send_CAN><!--SW_VERSION = 1.001-->"));
         dialog.show();
-        QCOMPARE(table(&dialog)->item(0, 6)->text(), QStringLiteral("Pr\u00fcfstand \"A\""));
+        QCOMPARE(cell(&dialog, 1, 6), QStringLiteral("Pr\u00fcfstand \"A\""));
     }
 
     void usesItsOwnTexts() {
@@ -118,7 +126,7 @@ private slots:
         setRow(&dialog, 1, {"1", "2.0A (11 bits)", "8", "", "0", ""});
         setRow(&dialog, 3, {"3", "2.0A (11 bits)", "8", "", "0", ""});
         click(&dialog, "Btn_OK");
-        table(&dialog)->setCurrentCell(2, 1);
+        table(&dialog)->setCurrentIndex(at(table(&dialog), 3, 1));
         click(&dialog, "Btn_DelRow");
         QCOMPARE(project.messages.texts(), QStringList({"Drop the rows below?", "Delete send row 3"}));
         QVERIFY(dialog.isVisible());
@@ -132,14 +140,14 @@ private slots:
         TFCAN_Send_Frame dialog(project.context);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTableWidget* sga = table(&dialog);
-        QCOMPARE(sga->currentColumn(), 1);
-        clickThenType(sga, 0, 1, QStringLiteral("$181"));
-        QCOMPARE(table(&dialog)->item(0, 1)->text(), QStringLiteral("$181"));
+        QTableView* sga = table(&dialog);
+        QCOMPARE(sga->currentIndex().column(), 1);
+        clickThenType(sga, 1, 1, QStringLiteral("$181"));
+        QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("$181"));
         // A cell that only the first click makes current.
-        QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualItemRect(sga->item(0, 6)).center());
-        clickThenType(sga, 0, 6, QStringLiteral("Drive"));
-        QCOMPARE(table(&dialog)->item(0, 6)->text(), QStringLiteral("Drive"));
+        QTest::mouseClick(sga->viewport(), Qt::LeftButton, {}, sga->visualRect(at(sga, 1, 6)).center());
+        clickThenType(sga, 1, 6, QStringLiteral("Drive"));
+        QCOMPARE(cell(&dialog, 1, 6), QStringLiteral("Drive"));
     }
 
     // A save that fails underneath the dialog (support/save_faults.h) is told, naming

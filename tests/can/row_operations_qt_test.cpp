@@ -1,6 +1,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "can/row_operations_qt.h"
@@ -12,22 +12,21 @@ namespace {
 
 // A 3-row, 4-column table (grid rows 1..3, data columns 1..3) with its numbers.
 struct Table : WindowContext {
-    QTableWidget widget{3, 4};
+    velmora::EditableTable widget{3, 4};
 
     Table() {
-        for (int row = 0; row < 3; ++row) {
-            widget.setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-            for (int column = 1; column < 4; ++column)
-                widget.setItem(row, column, new QTableWidgetItem);
-        }
         widget.resize(400, 200);
     }
-    QString cell(int row, int column) const { return widget.item(row - 1, column)->text(); }
+    QModelIndex index(int row, int column) const { return widget.model()->index(row - 1, column); }
+    QString cell(int row, int column) const { return index(row, column).data().toString(); }
     void setRow(int row, const QStringList& cells) {
         for (int column = 1; column <= cells.size(); ++column)
-            widget.item(row - 1, column)->setText(cells[column - 1]);
+            widget.model()->setData(index(row, column), cells[column - 1]);
     }
-    velmora::GridCell current() const { return {widget.currentColumn(), widget.currentRow() + 1}; }
+    void setCurrent(int row, int column) { widget.setCurrentIndex(index(row, column)); }
+    velmora::GridCell current() const {
+        return {widget.currentIndex().column(), widget.currentIndex().row() + 1};
+    }
 };
 
 // Keys as the keyboard sends them: to whatever has the focus at that moment (the
@@ -74,12 +73,42 @@ private slots:
         QCOMPARE(table.cell(3, 1), QString());
     }
 
+    // Insert and delete move the texts of the model's rows and tell the view once,
+    // however many rows moved; the numbers stay.
+    void insertAndDeleteMoveTheRowsAndTellTheViewOnce() {
+        Table table;
+        table.setRow(1, {"0x181", "2.0A (11 bits)", "8"});
+        table.setRow(3, {"0x183", "", "2"});
+        QSignalSpy changed(table.widget.model(), &QAbstractItemModel::dataChanged);
+
+        velmora::Insert_Grid_Row(1, &table.widget);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(table.cell(1, 1), QString());
+        QCOMPARE(table.cell(2, 1), QStringLiteral("0x181"));
+        QCOMPARE(table.cell(2, 3), QStringLiteral("8"));
+        QCOMPARE(table.cell(3, 1), QString());  // the last row was pushed out
+        QCOMPARE(table.cell(2, 0), QStringLiteral("2"));
+
+        velmora::Delete_Grid_Row(1, &table.widget);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(table.cell(1, 1), QStringLiteral("0x181"));
+        QCOMPARE(table.cell(2, 1), QString());
+        QCOMPARE(table.cell(3, 1), QString());
+        QCOMPARE(table.cell(1, 0), QStringLiteral("1"));
+
+        // The header and rows outside the table are no data rows.
+        velmora::Insert_Grid_Row(0, &table.widget);
+        velmora::Delete_Grid_Row(4, &table.widget);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(table.cell(1, 1), QStringLiteral("0x181"));
+    }
+
     void enterMovesToTheNextFieldOnlyWithTheSetting() {
         Table table;
         velmora::bindTableConveniences(&table.widget, table.workspace);
         table.widget.show();
         table.widget.setFocus();
-        table.widget.setCurrentCell(0, 3);
+        table.setCurrent(1, 3);
 
         QTest::keyClick(&table.widget, Qt::Key_Return);
         QCOMPARE(table.current(), (velmora::GridCell{3, 1}));
@@ -89,7 +118,7 @@ private slots:
         QCOMPARE(table.current(), (velmora::GridCell{1, 2}));
         QTest::keyClick(&table.widget, Qt::Key_Enter);
         QCOMPARE(table.current(), (velmora::GridCell{2, 2}));
-        table.widget.setCurrentCell(2, 3);
+        table.setCurrent(3, 3);
         QTest::keyClick(&table.widget, Qt::Key_Return);
         QCOMPARE(table.current(), (velmora::GridCell{1, 1}));
     }
@@ -100,8 +129,8 @@ private slots:
         velmora::bindTableConveniences(&table.widget, table.workspace);
         table.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.widget.setCurrentCell(0, 1);
-        table.widget.editItem(table.widget.item(0, 1));
+        table.setCurrent(1, 1);
+        table.widget.edit(table.index(1, 1));
         auto* editor = table.widget.viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("385"));
@@ -127,28 +156,25 @@ private slots:
     void typedKeysAreNeverLost() {
         QFETCH(QString, opening);
         velmora::EditableTable table(3, 4);
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 4; ++column)
-                table.setItem(row, column, new QTableWidgetItem);
         table.resize(400, 200);
         table.show();
         QVERIFY(QTest::qWaitForWindowActive(&table));
         table.setFocus();
-        table.setCurrentCell(opening == QStringLiteral("other cell") ? 1 : 0, 1);
-        const QPoint cell = table.visualItemRect(table.item(0, 1)).center();
+        table.setCurrentIndex(table.model()->index(opening == QStringLiteral("other cell") ? 1 : 0, 1));
+        const QModelIndex index = table.model()->index(0, 1);
+        const QPoint cell = table.visualRect(index).center();
         if (opening.startsWith(QStringLiteral("click")) || opening == QStringLiteral("other cell"))
             QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
         if (opening == QStringLiteral("double click"))
             QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
-        const QModelIndex index = table.model()->index(0, 1);
         if (opening.endsWith(QStringLiteral("editor")))
             QTRY_VERIFY(table.indexWidget(index));
         typeIntoFocus(QStringLiteral("$181"));
-        QCOMPARE(table.item(0, 1)->text(), QStringLiteral("$181"));
+        QCOMPARE(index.data().toString(), QStringLiteral("$181"));
         // No editor opens late over the finished entry.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QVERIFY(!table.indexWidget(index));
-        QCOMPARE(table.item(0, 1)->text(), QStringLiteral("$181"));
+        QCOMPARE(index.data().toString(), QStringLiteral("$181"));
     }
 
     void headerDoubleClickFitsTheColumnOnlyWithTheSetting() {
@@ -162,7 +188,7 @@ private slots:
         QCOMPARE(table.widget.columnWidth(2), 30);
 
         table.workspace.AutoSizeOnDoubleClick = true;
-        emit table.widget.cellDoubleClicked(0, 2);
+        emit table.widget.doubleClicked(table.index(1, 2));
         QCOMPARE(table.widget.columnWidth(2), 30);
         emit header->sectionDoubleClicked(2);
         QVERIFY(table.widget.columnWidth(2) > 100);

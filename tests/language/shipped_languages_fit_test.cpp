@@ -19,7 +19,7 @@
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QtTest>
 #include <algorithm>
@@ -685,7 +685,7 @@ private slots:
         FitCheck fit(language);
         auto* window = program.dialog(qPrintable(dialog));
         show(window);
-        QVERIFY(!child<QTableWidget>(window, "sga")->item(0, 1)->text().isEmpty());
+        QVERIFY(!child<QTableView>(window, "sga")->model()->index(0, 1).data().toString().isEmpty());
         fit.check(window, QStringLiteral("with frames"));
         reportFailures(fit, program.messages);
     }
