@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -60,10 +62,16 @@ std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
         failRead(file, systemReason(errno));
     refuseUnlessRegular(file, status);
 
-    std::string bytes;
-    char buffer[65536];
+    // Read straight into room for the size the file has now, one byte more to see its
+    // end at once; a file that grows meanwhile is followed up to the limit.
+    const std::size_t room = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    std::string bytes(std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), maxBytes) + 1,
+                      '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(std::min(bytes.size() * 2, room));
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -71,11 +79,12 @@ std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
         }
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > maxBytes) {
+        filled += static_cast<std::size_t>(n);
+        if (filled > maxBytes) {
             failRead(file, "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
         }
     }
+    bytes.resize(filled);
     return bytes;
 }
 

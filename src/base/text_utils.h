@@ -20,6 +20,18 @@ inline std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
+inline char upperCaseAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether two texts are equal when their ASCII letters are compared without regard to
+// case, as the program compares its fixed words; no copy is made.
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upperCaseAscii(x) == upperCaseAscii(y);
+           });
+}
+
 // The text with its ASCII letters in upper case, for comparisons without regard
 // to case of the program's fixed words.
 inline std::string upperCaseAscii(std::string_view text) {

@@ -24,6 +24,11 @@ std::string positionOf(const std::string& text, std::ptrdiff_t offset) {
 // Where the first NUL character stands, in the code units of the text's encoding (a
 // zero byte of a UTF-16 text is half of a character, not a NUL).
 std::optional<std::size_t> firstNulCharacter(const std::string& text, pugi::xml_encoding encoding) {
+    if (encoding != pugi::encoding_utf16_le && encoding != pugi::encoding_utf16_be &&
+        encoding != pugi::encoding_utf32_le && encoding != pugi::encoding_utf32_be) {
+        const std::size_t at = text.find('\0');
+        return at == std::string::npos ? std::nullopt : std::optional<std::size_t>(at);
+    }
     std::size_t unit = 1;
     if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
         unit = 2;

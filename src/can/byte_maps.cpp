@@ -91,7 +91,7 @@ const std::optional<std::string>& storedText(const ByteMap& map, std::size_t fra
 }
 
 bool isNone(std::string_view text) {
-    return upperCaseAscii(text) == "NONE";
+    return equalsIgnoringCase(text, "NONE");
 }
 
 }  // namespace
@@ -114,20 +114,25 @@ void appendFrames(const pugi::xml_document& frameList, const std::filesystem::pa
 }
 
 StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
-                              std::vector<TRecInfo> records) {
+                              std::vector<TRecInfo> records, UnreadableTexts texts) {
     StoredByteMap stored;
-    stored.unreadable.resize(records.size());
+    const bool keepTexts = texts == UnreadableTexts::Keep;
+    if (keepTexts)
+        stored.unreadable.resize(records.size());
     const std::vector<pugi::xml_node> rows = mapRowNodes(info);
     const std::size_t count = std::min(rows.size(), records.size());
     for (std::size_t i = 0; i < count; ++i) {
         TRecInfo& record = records[i];
+        if (record.byteCount() == 0)
+            continue;
+        const auto values = attributeValues(rows[i], kByteAttributeNames);
         for (int k = 0; k < record.byteCount(); ++k) {
-            const char* attribute = byteAttributeName(k);
+            const auto at = static_cast<std::size_t>(k);
             const std::optional<std::int32_t> value =
-                requiredInteger(rows[i], attribute, file, i + 1, k + 1, stored.problems);
-            record.PosB[k] = value ? static_cast<std::uint16_t>(*value) : kNotMapped;
-            if (!value)
-                stored.unreadable[i][k] = attributeText(rows[i], attribute);
+                requiredInteger(values[at], kByteAttributeNames[at], file, i + 1, k + 1, stored.problems);
+            record.PosB[at] = value ? static_cast<std::uint16_t>(*value) : kNotMapped;
+            if (!value && keepTexts)
+                stored.unreadable[i][at] = values[at] ? values[at] : "";
         }
     }
     stored.records = std::move(records);

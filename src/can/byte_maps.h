@@ -101,14 +101,16 @@ void appendFrames(const pugi::xml_document& frameList, const std::filesystem::pa
 // of B1 .. B8 are read with the number conversion and kept in 16 bits; every byte
 // above d is not mapped. A needed attribute that is missing or not an integer is a
 // problem (the compilation refuses it, naming row and byte): its byte stays not
-// mapped and its stored text is kept in `unreadable`.
+// mapped and its stored text is kept in `unreadable`, unless the caller has no use
+// for the texts (the compilation, which stops at the first problem).
 struct StoredByteMap {
     std::vector<TRecInfo> records;          // the frames' records with their positions
-    std::vector<PositionTexts> unreadable;  // one per frame
+    std::vector<PositionTexts> unreadable;  // one per frame; none when the texts are dropped
     std::vector<FileProblem> problems;      // in reading order: rows, then bytes
 };
+enum class UnreadableTexts { Keep, Drop };
 StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
-                              std::vector<TRecInfo> records);
+                              std::vector<TRecInfo> records, UnreadableTexts texts = UnreadableTexts::Keep);
 
 // The value typed for one position: kNotMapped for an empty text or "none" in any
 // case, a number v with 0 <= v < numByteMax, or nothing when refused. Positions never

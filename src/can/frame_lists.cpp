@@ -128,12 +128,26 @@ std::optional<std::string> firstFailure(std::vector<FrameCheckFailure> failures)
     return std::move(failures.front().message);
 }
 
+// The attribute names of a list's rows, in file order.
 template <class Frame>
-Frame frameOfNode(pugi::xml_node node) {
-    Frame frame;
-    for (const Field<Frame>& field : Layout<Frame>::fields)
-        frame.*field.member = attributeText(node, field.attribute);
-    return frame;
+constexpr auto fieldNames() {
+    std::array<const char*, Layout<Frame>::fields.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = Layout<Frame>::fields[i].attribute;
+    return names;
+}
+
+// Where each attribute the device needs as an integer stands among the fields.
+template <class Frame>
+constexpr auto integerFieldIndices() {
+    std::array<std::size_t, Layout<Frame>::integers.size()> indices{};
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::string_view name = Layout<Frame>::integers[i];
+        while (indices[i] < Layout<Frame>::fields.size() &&
+               name != Layout<Frame>::fields[indices[i]].attribute)
+            ++indices[i];
+    }
+    return indices;
 }
 
 template <class Frame>
@@ -145,10 +159,21 @@ FrameListFile<Frame> readFrameList(const pugi::xml_document& document, const std
         list.problems.push_back(missingListProblem(file, Layout<Frame>::list));
         return list;
     }
+    static constexpr auto names = fieldNames<Frame>();
+    static constexpr auto integers = integerFieldIndices<Frame>();
+    static_assert(std::all_of(integers.begin(), integers.end(),
+                              [](std::size_t i) { return i < Layout<Frame>::fields.size(); }));
+    list.frames.reserve(nodes.size());
     for (std::size_t index = 0; index < nodes.size(); ++index) {
-        list.frames.push_back(frameOfNode<Frame>(nodes[index]));
-        for (const char* attribute : Layout<Frame>::integers)
-            requiredInteger(nodes[index], attribute, file, index + 1, 0, list.problems);
+        // Every attribute of the row is looked at once, however many are read.
+        const auto values = attributeValues(nodes[index], names);
+        Frame& frame = list.frames.emplace_back();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (values[i])
+                frame.*Layout<Frame>::fields[i].member = values[i];
+        }
+        for (std::size_t i : integers)
+            requiredInteger(values[i], names[i], file, index + 1, 0, list.problems);
     }
     return list;
 }
@@ -235,10 +260,15 @@ std::vector<Frame> framesOfRows(const FrameRows& rows) {
 }  // namespace
 
 IdentifierFormat identifierFormat(std::string_view typeText) {
-    const std::string upper = upperCaseAscii(trimBlanks(typeText));
-    if (upper == upperCaseAscii(kType11Bit))
+    // The items of the drop-down list, as the dialogs store them, are told at once.
+    if (typeText == kType11Bit)
         return IdentifierFormat::Bits11;
-    if (upper == upperCaseAscii(kType29Bit))
+    if (typeText == kType29Bit)
+        return IdentifierFormat::Bits29;
+    const std::string_view trimmed = trimBlanks(typeText);
+    if (equalsIgnoringCase(trimmed, kType11Bit))
+        return IdentifierFormat::Bits11;
+    if (equalsIgnoringCase(trimmed, kType29Bit))
         return IdentifierFormat::Bits29;
     return IdentifierFormat::Unknown;
 }
@@ -251,7 +281,7 @@ std::optional<std::uint8_t> storedDimension(std::string_view dimensionText) {
 }
 
 bool sentOnDataChange(const SendFrame& frame) {
-    return upperCaseAscii(frame.Send_Type) == upperCaseAscii(kSendOnDataChange);
+    return equalsIgnoringCase(frame.Send_Type, kSendOnDataChange);
 }
 
 ReceiveFrameList readReceiveFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {

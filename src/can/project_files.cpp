@@ -33,8 +33,7 @@ std::string attributeText(pugi::xml_node node, const char* name) {
 }
 
 const char* byteAttributeName(int index) {
-    static const char* const kNames[8] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
-    return (index >= 0 && index < 8) ? kNames[index] : "";
+    return (index >= 0 && index < 8) ? kByteAttributeNames[static_cast<std::size_t>(index)] : "";
 }
 
 FileProblem missingListProblem(const std::filesystem::path& file, const char* listName) {
@@ -44,19 +43,17 @@ FileProblem missingListProblem(const std::filesystem::path& file, const char* li
 std::optional<std::int32_t> requiredInteger(pugi::xml_node row, const char* attribute,
                                             const std::filesystem::path& file, std::size_t rowNumber,
                                             int byteNumber, std::vector<FileProblem>& problems) {
-    const auto refuse = [&](const std::string& what) {
-        problems.push_back({file, rowNumber, byteNumber, attribute,
-                            "File \"" + displayName(file) + "\", row " + std::to_string(rowNumber) +
-                                ": attribute \"" + attribute + "\" " + what});
-        return std::nullopt;
-    };
     const pugi::xml_attribute found = row.attribute(attribute);
-    if (!found)
-        return refuse("is missing");
-    const std::optional<std::int32_t> value = toInt(found.value());
-    if (!value)
-        return refuse("is not an integer: \"" + std::string(found.value()) + "\"");
-    return value;
+    return requiredInteger(found ? found.value() : nullptr, attribute, file, rowNumber, byteNumber, problems);
+}
+
+void addIntegerProblem(const char* value, const char* attribute, const std::filesystem::path& file,
+                       std::size_t rowNumber, int byteNumber, std::vector<FileProblem>& problems) {
+    const std::string what =
+        value ? "is not an integer: \"" + std::string(value) + "\"" : std::string("is missing");
+    problems.push_back({file, rowNumber, byteNumber, attribute,
+                        "File \"" + displayName(file) + "\", row " + std::to_string(rowNumber) +
+                            ": attribute \"" + attribute + "\" " + what});
 }
 
 }  // namespace velmora

@@ -88,7 +88,8 @@ void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const
     std::vector<TRecInfo> records(entries.size() - firstEntry);
     for (std::size_t i = 0; i < records.size(); ++i)
         records[i].Dim = entries[firstEntry + i].Dimension;
-    const StoredByteMap stored = readByteMapRows(document, infoFile, std::move(records));
+    const StoredByteMap stored =
+        readByteMapRows(document, infoFile, std::move(records), UnreadableTexts::Drop);
     refuseFirst(stored.problems);
     for (std::size_t i = 0; i < stored.records.size(); ++i)
         entries[firstEntry + i].Positions = stored.records[i].PosB;

@@ -254,6 +254,27 @@ TEST(ReadWholeFile, ReadsARegularFileAndALinkToOne) {
     EXPECT_THROW(readWholeFile(dir / "bank2.bin", 1000), FileError);
 }
 
+TEST(ReadWholeFile, TheLimitIsTheLargestSizeRead) {
+    TempDir dir;
+    writeBytes(dir / "empty", "");
+    EXPECT_EQ(readWholeFile(dir / "empty"), "");
+    writeBytes(dir / "limit", std::string(1000, 'x'));
+    EXPECT_EQ(readWholeFile(dir / "limit", 1000), std::string(1000, 'x'));
+    EXPECT_THROW(readWholeFile(dir / "limit", 999), FileError);
+    EXPECT_EQ(readWholeFile(dir / "limit", 0xFFFFFFFFFFFFFFFFull), std::string(1000, 'x'));
+}
+
+// A regular file whose size the system does not know beforehand (its size reads as 0)
+// is read whole all the same.
+TEST(ReadWholeFile, ReadsAFileLongerThanItsToldSize) {
+    const fs::path status = "/proc/self/status";
+    if (!fs::exists(status))
+        GTEST_SKIP() << "no " << status;
+    const std::string text = readWholeFile(status);
+    EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
+    EXPECT_GT(text.size(), 200u);
+}
+
 TEST(ReadWholeFile, MissingFileGivesTheSystemsReason) {
     TempDir dir;
     try {

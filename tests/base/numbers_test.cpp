@@ -19,6 +19,14 @@ TEST_P(NumberConversion, ReadsTextAsSigned32BitInteger) {
     EXPECT_EQ(toInt(GetParam().text), GetParam().expected) << "text: \"" << GetParam().text << "\"";
 }
 
+// The values of XML files arrive as texts ending at a NUL: read the same way.
+TEST_P(NumberConversion, ReadsATextEndingAtNulTheSameWay) {
+    const std::string& text = GetParam().text;
+    if (text.find('\0') != std::string::npos)
+        GTEST_SKIP() << "a text ending at NUL holds no NUL";
+    EXPECT_EQ(toInt(text.c_str()), GetParam().expected) << "text: \"" << text << "\"";
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, NumberConversion, ::testing::Values(
     // Decimal
@@ -32,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberConversion, ::testing::Values(
     NumberCase{"2147483647", 2147483647},
     NumberCase{"-2147483648", INT32_MIN},
     NumberCase{"00000000000000000001", 1},
+    NumberCase{"999999999", 999999999},
+    NumberCase{"1000000000", 1000000000},
+    NumberCase{"0000000009", 9},
     // Hexadecimal with every prefix, either case of digits
     NumberCase{"$1F", 31},
     NumberCase{"0x1f", 31},
@@ -70,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberConversion, ::testing::Values(
     NumberCase{"0x1FFFFFFFF", std::nullopt},
     NumberCase{"none", std::nullopt},
     NumberCase{"\xC2\xB9", std::nullopt},
+    NumberCase{"12a", std::nullopt},
+    NumberCase{"1/", std::nullopt},
+    NumberCase{"1:", std::nullopt},
     NumberCase{std::string("1\0", 2), std::nullopt}));
 // clang-format on
 

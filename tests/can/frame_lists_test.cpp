@@ -150,12 +150,28 @@ TEST(IdentifierFormat, ComparesTrimmedWithoutCase) {
     EXPECT_EQ(identifierFormat("2.0B (29 bits)"), IdentifierFormat::Bits29);
     EXPECT_EQ(identifierFormat("2.0B(29 bits)"), IdentifierFormat::Unknown);
     EXPECT_EQ(identifierFormat(""), IdentifierFormat::Unknown);
+    // Only letters differ by case: a control character is not a blank or a dot in
+    // another case, and a text longer or shorter by one is another text.
+    EXPECT_EQ(identifierFormat("2\x0e"
+                               "0A (11 bits)"),
+              IdentifierFormat::Unknown);
+    EXPECT_EQ(identifierFormat(std::string_view("2.0A\x00(11 bits)", 14)), IdentifierFormat::Unknown);
+    EXPECT_EQ(identifierFormat("2.0A (11 bits)x"), IdentifierFormat::Unknown);
+    EXPECT_EQ(identifierFormat("2.0A (11 bit)"), IdentifierFormat::Unknown);
+    EXPECT_EQ(identifierFormat("2.0\xC1 (11 bits)"), IdentifierFormat::Unknown);
 }
 
 TEST(SendType, OnlyOnDataChangeWithoutRegardToCase) {
     EXPECT_TRUE(sentOnDataChange(SendFrame{"", "", "", "on data CHANGE", "", ""}));
     EXPECT_FALSE(sentOnDataChange(SendFrame{"", "", "", "On Timer", "", ""}));
     EXPECT_FALSE(sentOnDataChange(SendFrame{}));
+    EXPECT_FALSE(sentOnDataChange(SendFrame{"", "", "", "On Data Changes", "", ""}));
+    EXPECT_FALSE(sentOnDataChange(SendFrame{"", "", "", "On Data Change ", "", ""}));
+    EXPECT_FALSE(sentOnDataChange(SendFrame{"", "", "",
+                                            std::string("On\x00"
+                                                        "Data Change",
+                                                        14),
+                                            "", ""}));
 }
 
 // ---- Writing the files ----------------------------------------------------------
