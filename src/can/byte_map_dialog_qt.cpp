@@ -1,15 +1,18 @@
 #include "can/byte_map_dialog_qt.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStyle>
 
 #include "ui/look_qt.h"
 
@@ -49,6 +52,43 @@ QLabel* makeNotInUseLabel(QWidget* parent, int number) {
         palette.setColor(group, QPalette::WindowText, QColor(190, 48, 40));
     label->setPalette(palette);
     return label;
+}
+
+// A label given the text and size of another that shows the same in the same font.
+void setSameText(QLabel* label, const QLabel* model) {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(model->text());
+    label->resize(model->size());
+}
+
+// Whether every text is a line of printable ASCII that fits the list's width. Then
+// every item is as high as the first and no wider than the list, and the list may take
+// the first item's size for all: with a thousand frames, laying out each text to find
+// its size would be most of the opening. A text that may be wider gives the list the
+// scroll bar that shows it, as before.
+bool fitOneLineInView(const QStringList& texts, const QListWidget* list) {
+    const QFontMetrics metrics(list->font());
+    const QStyle* style = list->style();
+    // The room a text has: the list less its frame, the vertical scroll bar, the item's
+    // margins and one pixel per character for kerning, on the safe side.
+    const int room = list->width() - 2 * list->frameWidth() - style->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                     2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) - 8;
+    std::array<int, 128> advances{};
+    for (const QString& text : texts) {
+        int width = 0;
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code < 0x20 || code > 0x7E)
+                return false;
+            int& advance = advances[code];
+            if (advance == 0)
+                advance = metrics.horizontalAdvance(c) + 1;
+            width += advance;
+        }
+        if (width > room)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -112,9 +152,16 @@ void ByteMapDialog::Set_Lang() {
     ListBox1->setAccessibleName(text(base + 4));  // a list takes no buddy label
     setLabelText(ST_Title_Bytes, text(base + 5));
     for (int i = 0; i < kFrameBytes; ++i) {
+        // Fitted on one line first; layOutPanels wraps what does not fit.
+        ByteCaption[i]->setWordWrap(false);
         setLabelText(ByteCaption[i], text(base + 6 + i));
-        setLabelText(ArrayCaption[i], text(base + 14));
-        setLabelText(NotInUse[i], text(base + 15));
+    }
+    // The eight panels' other captions say the same in the same font: fitted once.
+    setLabelText(ArrayCaption[0], text(base + 14));
+    setLabelText(NotInUse[0], text(base + 15));
+    for (int i = 1; i < kFrameBytes; ++i) {
+        setSameText(ArrayCaption[i], ArrayCaption[0]);
+        setSameText(NotInUse[i], NotInUse[0]);
     }
     layOutPanels();
 }
@@ -127,8 +174,6 @@ void ByteMapDialog::layOutPanels() {
     int arrayCaptionWidth = 0;
     int notInUseWidth = 0;
     for (int i = 0; i < kFrameBytes; ++i) {
-        ByteCaption[i]->setWordWrap(false);
-        ByteCaption[i]->adjustSize();
         captionWidth = std::max(captionWidth, ByteCaption[i]->width());
         arrayCaptionWidth = std::max(arrayCaptionWidth, ArrayCaption[i]->width());
         notInUseWidth = std::max(notInUseWidth, NotInUse[i]->width());
@@ -192,8 +237,12 @@ void ByteMapDialog::FormShow() {
 
     const QSignalBlocker blocker(ListBox1);
     ListBox1->clear();
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(map_.cobIds.size()));
     for (const std::string& cobId : map_.cobIds)
-        ListBox1->addItem(QString::fromStdString(cobId));
+        items << QString::fromStdString(cobId);
+    ListBox1->setUniformItemSizes(fitOneLineInView(items, ListBox1));
+    ListBox1->addItems(items);
     if (!map_.Data_arr.empty())
         ListBox1->setCurrentRow(0);
     ListBox1Click();

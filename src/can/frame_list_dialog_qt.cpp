@@ -93,11 +93,12 @@ private:
 };
 
 // Part of the dialog's style sheet: styled from there, the table is polished once, when
-// first shown, instead of again for a style sheet of its own.
+// first shown, instead of again for a style sheet of its own. The rules name the class,
+// not the object name: the table's header takes its rules before the name is set.
 const char* kTableStyle =
-    "QTableView#sga { background: white; gridline-color: #c8c6b8; border: none;"
+    "QTableView { background: white; gridline-color: #c8c6b8; border: none;"
     " selection-background-color: #c9d9ea; selection-color: #202020; }"
-    "QTableView#sga QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+    "QTableView QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
     "#ffffff, stop:1 "
     "#e6e4d6);"
     " border: none; border-right: 1px solid #c8c6b8; border-bottom: 1px solid #a9a79a; padding: 3px 4px;"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "can/U_Rec_Info.h"
@@ -122,6 +123,42 @@ private slots:
             QCOMPARE(label->text(), QStringLiteral("Not in use"));
         }
         QVERIFY(f.messages.shown.empty());
+    }
+
+    // A thousand frames open quickly, and a Cob-ID wider than the list still gets the
+    // scroll bar that shows it whole, in any script.
+    void aWideCobIdAmongManyFramesCanBeScrolledTo_data() {
+        QTest::addColumn<QString>("wide");
+        QTest::newRow("none") << QString();
+        QTest::newRow("long text") << QStringLiteral("a Cob-ID text far wider than the list of frames");
+        QTest::newRow("letters beyond ASCII") << QStringLiteral("0x") + QString(22, QChar(0x00D6));
+    }
+    void aWideCobIdAmongManyFramesCanBeScrolledTo() {
+        QFETCH(QString, wide);
+        std::string frames = "<PROFINET_to_Receive_CAN><Receive_Frames>";
+        for (int i = 0; i < 1024; ++i) {
+            const std::string cobId =
+                i == 700 && !wide.isEmpty() ? wide.toStdString() : "0x" + std::to_string(100 + i);
+            frames += "<row Cob_Id=\"" + cobId + "\" Dimension=\"1\" TimeOut=\"0\"/>";
+        }
+        frames += "</Receive_Frames></PROFINET_to_Receive_CAN>";
+        Fixture f(nullptr, frames.c_str(), nullptr);
+        f.show();
+        QListWidget* list = f.list();
+        QCOMPARE(list->count(), 1024);
+        const QRect first = list->visualItemRect(list->item(0));
+        QCOMPARE(list->visualItemRect(list->item(1023)).height(), first.height());
+        if (wide.isEmpty()) {
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            return;
+        }
+        QCOMPARE(list->item(700)->text(), wide);
+        QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+        const int needed = list->fontMetrics().horizontalAdvance(wide);
+        QVERIFY2(
+            list->visualItemRect(list->item(700)).width() >= needed,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(list->visualItemRect(list->item(700)).width()).arg(needed)));
     }
 
     void everyPanelKeepsItsControlsInside_data() {
