@@ -1,6 +1,7 @@
 // Opening the frame lists with 500 frames and the byte maps with 1024 frames, to their
 // first paint, beside the floor: a bare QTableView over a plain model of the same
-// texts, shown as a window of the dialog's size. "Open" creates the dialog and shows
+// texts, shown as a window of the dialog's size (for the byte maps both the Cob-IDs
+// the list shows and the whole rows of the map). "Open" creates the dialog and shows
 // it; "Reopen" shows a dialog made earlier (it reloads its files at every showing).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
@@ -43,6 +44,7 @@ struct Project {
     AppContext context{folder.workspace, texts, messages};
     std::vector<std::vector<QString>> receiveRows;  // the texts a table shows
     std::vector<QString> cobIds;
+    std::vector<std::vector<QString>> mapRows;  // Cob-ID and the eight positions
 
     explicit Project(int frames) {
         texts.Set_Default_Texts();
@@ -59,6 +61,10 @@ struct Project {
             for (int k = 0; k < 8; ++k)
                 positions.push_back(std::to_string((frame * 8 + k) % 496));
             maps.push_back(mapRow(positions));
+            std::vector<QString>& mapCells = mapRows.emplace_back();
+            mapCells.push_back(QString::fromStdString(cobId));
+            for (const std::string& position : positions)
+                mapCells.push_back(QString::fromStdString(position));
             std::vector<QString>& cells = receiveRows.emplace_back();
             for (const auto& [name, value] : row)
                 cells.push_back(QString::fromStdString(value));
@@ -196,6 +202,12 @@ void BM_BareTableView_1024x1(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTableView_1024x1)->Unit(benchmark::kMillisecond);
 
+// The byte map's rows whole: each frame's Cob-ID and its eight positions.
+void BM_BareTableView_1024x9(benchmark::State& state) {
+    openBareTable(state, mapProject().mapRows, kByteMapSize);
+}
+BENCHMARK(BM_BareTableView_1024x9)->Unit(benchmark::kMillisecond);
+
 // Creates the dialog and shows it, as an opening does when the dialog is made then.
 template <class Dialog>
 void openNew(benchmark::State& state, Project& project) {
@@ -305,5 +317,8 @@ int main(int argc, char** argv) {
                                           {"BM_ReopenSendFrameList", "BM_BareTableView_500x5", 1.5},
                                           {"BM_OpenReceiveByteMap_1024", "BM_BareTableView_1024x1", 1.5},
                                           {"BM_ReopenReceiveByteMap_1024", "BM_BareTableView_1024x1", 1.5},
-                                          {"BM_OpenSendByteMap_1024", "BM_BareTableView_1024x1", 1.5}});
+                                          {"BM_OpenSendByteMap_1024", "BM_BareTableView_1024x1", 1.5},
+                                          {"BM_OpenReceiveByteMap_1024", "BM_BareTableView_1024x9", 1.5},
+                                          {"BM_ReopenReceiveByteMap_1024", "BM_BareTableView_1024x9", 1.5},
+                                          {"BM_OpenSendByteMap_1024", "BM_BareTableView_1024x9", 1.5}});
 }
