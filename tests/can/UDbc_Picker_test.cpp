@@ -5,7 +5,6 @@
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -108,14 +107,14 @@ void click(QWidget* window, const char* button) {
     QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }
 
-QTableWidget* table(QWidget* dialog) {
-    return child<QTableWidget>(dialog, "sga");
+QAbstractItemModel* table(QWidget* dialog) {
+    return child<QTableView>(dialog, "sga")->model();
 }
 
 QStringList row(QWidget* dialog, int number) {
     QStringList cells;
     for (int column = 1; column < table(dialog)->columnCount(); ++column)
-        cells << table(dialog)->item(number - 1, column)->text();
+        cells << table(dialog)->index(number - 1, column).data().toString();
     return cells;
 }
 
@@ -128,7 +127,7 @@ QList<QStringList> allRows(QWidget* dialog) {
 
 void setRow(QWidget* dialog, int number, const QStringList& cells) {
     for (int column = 1; column <= cells.size(); ++column)
-        table(dialog)->item(number - 1, column)->setText(cells[column - 1]);
+        table(dialog)->setData(table(dialog)->index(number - 1, column), cells[column - 1]);
 }
 
 // Works the picker once the import has opened it; records whether it came.
