@@ -162,20 +162,93 @@ void TFVelmoraeFirmWare::startUp(const FolderEnvironment& folders) {
 }
 
 void TFVelmoraeFirmWare::createDialogs() {
-    newProject_ = new TFNew_Project(context_, this);
-    openConf_ = new TFOpenConf(context_, this);
-    about_ = new TFAbout(context_, this);
-    parGen_ = new TFParGen(context_, this);
-    softOptions_ = new TFSoftOptions(
-        context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
-    bootTcp_ = new TFBootTCP(context_, this);
-    canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
-    recInfo_ = new TF_Rec_Info(context_, this);
-    canSendFrame_ = new TFCAN_Send_Frame(context_, this);
-    senInfo_ = new TF_Sen_Info(context_, this);
-    arrayMap_ = new TFArrayMap(context_, recInfo_, senInfo_, this);
-    languageOrder_ = {bootTcp_,      newProject_, openConf_,     parGen_,  softOptions_,
-                      canRecFrames_, recInfo_,    canSendFrame_, senInfo_, arrayMap_};
+    newProject();
+    openConf();
+    about();
+    parGen();
+    softOptions();
+    bootTcp();
+    canRecFrames();
+    recInfo();
+    canSendFrame();
+    senInfo();
+    arrayMap();
+}
+
+// Building a dialog costs more than the whole main window: none is built before it
+// is first needed. Each constructor applies the texts of the moment.
+TFNew_Project* TFVelmoraeFirmWare::newProject() {
+    if (!newProject_)
+        newProject_ = new TFNew_Project(context_, this);
+    return newProject_;
+}
+
+TFOpenConf* TFVelmoraeFirmWare::openConf() {
+    if (!openConf_)
+        openConf_ = new TFOpenConf(context_, this);
+    return openConf_;
+}
+
+TFAbout* TFVelmoraeFirmWare::about() {
+    if (!about_)
+        about_ = new TFAbout(context_, this);
+    return about_;
+}
+
+TFParGen* TFVelmoraeFirmWare::parGen() {
+    if (!parGen_)
+        parGen_ = new TFParGen(context_, this);
+    return parGen_;
+}
+
+TFSoftOptions* TFVelmoraeFirmWare::softOptions() {
+    if (!softOptions_) {
+        softOptions_ = new TFSoftOptions(
+            context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
+    }
+    return softOptions_;
+}
+
+TFBootTCP* TFVelmoraeFirmWare::bootTcp() {
+    if (!bootTcp_)
+        bootTcp_ = new TFBootTCP(context_, this);
+    return bootTcp_;
+}
+
+TFCAN_Rec_Frames* TFVelmoraeFirmWare::canRecFrames() {
+    if (!canRecFrames_)
+        canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
+    return canRecFrames_;
+}
+
+TF_Rec_Info* TFVelmoraeFirmWare::recInfo() {
+    if (!recInfo_)
+        recInfo_ = new TF_Rec_Info(context_, this);
+    return recInfo_;
+}
+
+TFCAN_Send_Frame* TFVelmoraeFirmWare::canSendFrame() {
+    if (!canSendFrame_)
+        canSendFrame_ = new TFCAN_Send_Frame(context_, this);
+    return canSendFrame_;
+}
+
+TF_Sen_Info* TFVelmoraeFirmWare::senInfo() {
+    if (!senInfo_)
+        senInfo_ = new TF_Sen_Info(context_, this);
+    return senInfo_;
+}
+
+// The map shows both byte maps' pictures: it needs both dialogs.
+TFArrayMap* TFVelmoraeFirmWare::arrayMap() {
+    if (!arrayMap_)
+        arrayMap_ = new TFArrayMap(context_, recInfo(), senInfo(), this);
+    return arrayMap_;
+}
+
+std::vector<PanelDialog*> TFVelmoraeFirmWare::languageOrder() const {
+    return {bootTcp_,      newProject_, openConf_,     parGen_,  softOptions_,
+            canRecFrames_, recInfo_,    canSendFrame_, senInfo_, arrayMap_};
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -231,8 +304,10 @@ void TFVelmoraeFirmWare::Set_Lang() {
 
 void TFVelmoraeFirmWare::Change_Language() {
     Set_Lang();
-    for (PanelDialog* dialog : languageOrder_)
-        dialog->Set_Lang();
+    for (PanelDialog* dialog : languageOrder()) {
+        if (dialog)
+            dialog->Set_Lang();
+    }
 }
 
 void TFVelmoraeFirmWare::Btn_Click() {
@@ -247,7 +322,7 @@ void TFVelmoraeFirmWare::Btn_Click() {
         } else if (button == Btn_Close) {
             close();
         } else if (button == Btn_Info) {
-            about_->exec();
+            about()->exec();
         } else if (button == Btn_Opz) {
             showOptions();
         } else if (!workspace_.isProjectOpen()) {
@@ -260,21 +335,21 @@ void TFVelmoraeFirmWare::Btn_Click() {
 
 // The dialog itself sets the globals and the file paths of the new configuration.
 void TFVelmoraeFirmWare::Create_New_Project() {
-    if (newProject_->exec() == QDialog::Accepted)
+    if (newProject()->exec() == QDialog::Accepted)
         updateConfigurationLabels();
 }
 
 // Only a chosen name whose folder exists opens (with its file paths); anything
 // else leaves the active configuration as it was.
 void TFVelmoraeFirmWare::Open_Project() {
-    if (openConf_->exec() != QDialog::Accepted)
+    if (openConf()->exec() != QDialog::Accepted)
         return;
     if (openConfiguration(workspace_, openConf_->Name_Conf))
         updateConfigurationLabels();
 }
 
 void TFVelmoraeFirmWare::showOptions() {
-    if (!softOptions_ || softOptions_->exec() != QDialog::Accepted)
+    if (softOptions()->exec() != QDialog::Accepted)
         return;
     Save_Setting();
     applyTimerSetting();
@@ -282,19 +357,19 @@ void TFVelmoraeFirmWare::showOptions() {
 
 void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
     if (button == Btn_Prm_Gen) {
-        parGen_->exec();
+        parGen()->exec();
     } else if (button == Btn_CAN_Rec_Frame) {
-        canRecFrames_->exec();
+        canRecFrames()->exec();
     } else if (button == Btn_CAN_Rec_Info) {
-        recInfo_->exec();
+        recInfo()->exec();
     } else if (button == Btn_CAN_Send_Frame) {
-        canSendFrame_->exec();
+        canSendFrame()->exec();
     } else if (button == Btn_CAN_Send_Info) {
-        senInfo_->exec();
+        senInfo()->exec();
     } else if (button == Btn_CreateBin) {
         Update_Device();
     } else if (button == Btn_Array_Map) {
-        arrayMap_->exec();
+        arrayMap()->exec();
     }
 }
 
@@ -305,7 +380,7 @@ void TFVelmoraeFirmWare::Update_Device() {
     const ProjectFiles files = workspace_.projectFiles();
     const DeviceImage image = Compile_Project(files);
     Write_Banks(files, image);
-    bootTcp_->exec();
+    bootTcp()->exec();
 }
 
 void TFVelmoraeFirmWare::Timer_UpdateTimer() {

@@ -41,25 +41,32 @@ public:
     TFVelmoraeFirmWare(const FolderEnvironment& folders, MessageService& messages, Services services = {});
     ~TFVelmoraeFirmWare() override;
 
-    // Creates every dialog once, in the program's fixed order; they live as long as
-    // the main window.
+    // Builds every dialog not built yet, in the program's fixed order. Each is
+    // otherwise built when it is first needed (the window starts without them) and
+    // lives, with its state, as long as the main window.
     void createDialogs();
 
     Workspace& workspace() { return workspace_; }
     TextTable& texts() { return texts_; }
     AppContext& context() { return context_; }
     QTimer* timerUpdate() const { return timerUpdate_; }
-    TFAbout* about() const { return about_; }
-    TFNew_Project* newProject() const { return newProject_; }
-    TFOpenConf* openConf() const { return openConf_; }
-    TFParGen* parGen() const { return parGen_; }
-    TFSoftOptions* softOptions() const { return softOptions_; }
-    TFBootTCP* bootTcp() const { return bootTcp_; }
-    TFArrayMap* arrayMap() const { return arrayMap_; }
+    // The dialogs, each built on the first call in the current language.
+    TFAbout* about();
+    TFNew_Project* newProject();
+    TFOpenConf* openConf();
+    TFParGen* parGen();
+    TFSoftOptions* softOptions();
+    TFBootTCP* bootTcp();
+    TFCAN_Rec_Frames* canRecFrames();
+    TF_Rec_Info* recInfo();
+    TFCAN_Send_Frame* canSendFrame();
+    TF_Sen_Info* senInfo();
+    TFArrayMap* arrayMap();
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded: this one,
-    // then each dialog in the order of languageOrder_.
+    // then each dialog built so far in the order of languageOrder(); one built later
+    // takes the texts of the moment it is built.
     void Change_Language();
     void Set_Files() { workspace_.Set_Files(); }
     // Writes Velmora.xml; tells the user when it cannot.
@@ -119,7 +126,11 @@ private:
     QTimer* timerUpdate_ = nullptr;
     VersionCheck* versionCheck_ = nullptr;  // the web client of the periodic check
 
-    // Dialogs, created once by createDialogs().
+    // The dialogs with texts, in the order a change of language re-texts them; null
+    // where not built yet.
+    std::vector<PanelDialog*> languageOrder() const;
+
+    // Dialogs, each built once, on first use.
     TFAbout* about_ = nullptr;
     TFNew_Project* newProject_ = nullptr;
     TFOpenConf* openConf_ = nullptr;
@@ -131,8 +142,6 @@ private:
     TFCAN_Send_Frame* canSendFrame_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
     TFArrayMap* arrayMap_ = nullptr;
-    // The dialogs with texts, in the order a change of language re-texts them.
-    std::vector<PanelDialog*> languageOrder_;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.

@@ -79,7 +79,6 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path programDir = QApplication::applicationDirPath().toStdString();
     velmora::BoxMessageService messages;
     velmora::TFVelmoraeFirmWare mainWindow(programDir, messages);
-    mainWindow.createDialogs();
     closeOnTerminationSignals(&mainWindow);
     velmora::reportFirstPaintWhenAsked(&mainWindow);
     mainWindow.show();

@@ -8,6 +8,9 @@
 
 #include "app/UAbout.h"
 #include "app/UVelmoraeFirmWare.h"
+#include "app/UNew_Project.h"
+#include "device/UBootTCP.h"
+#include "language/text_table.h"
 #include "can/UArrayMap.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -46,7 +49,7 @@ class MainWindowTest : public QObject {
 private slots:
     void layoutMatchesTheProductWindow() {
         ProgramWindow program;
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         QCOMPARE(window.objectName(), QStringLiteral("TFVelmoraeFirmWare"));
         QCOMPARE(window.size(), QSize(694, 440));
         QCOMPARE(window.windowTitle(), QStringLiteral("Zandrik - Velmora SW80352 - EtherNet/IP / CAN "));
@@ -89,7 +92,7 @@ private slots:
         std::filesystem::create_directories(program.dir / "PROJECTS" / "Plant 7");
         writeBytes(program.dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         QCOMPARE(labelText(&window, "L_Name_Conf"),
                  QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Plant 7"));
@@ -111,7 +114,7 @@ private slots:
 
     void languageChangeRetextsEveryLabel() {
         ProgramWindow program;
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
                    "STR0 = Inizio\nSTR9 = Nessuna configurazione\nSTR17 = Aggiorna\nSTR14 = Chiudi\n");
         window.workspace().LanguageName = "Italiano";
@@ -135,7 +138,7 @@ private slots:
                    "<lastlang><language>Markup</language></lastlang></C>");
         writeBytes(program.dir / "LANGUAGE" / "Markup.lng",
                    "STR0 = <i>Begin</i>\nSTR14 = <i>Close</i> & go\n");
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("<b>Big"));
         QCOMPARE(shownText(child<QLabel>(&window, "L_Name_Conf_L2")), QStringLiteral("<b>Big"));
         QCOMPARE(shownText(child<QLabel>(&window, "L_Begin")), QStringLiteral("<i>Begin</i>"));
@@ -148,6 +151,7 @@ private slots:
     void everyLabelIsPlainTextOrOneLink() {
         ProgramWindow program;
         TFVelmoraeFirmWare& window = program.start();
+        window.createDialogs();
         const QRegularExpression oneAnchor(
             QStringLiteral("^<a href=\"[^\"<>]*\"( style=\"[^\"<>]*\")?>[^<>]*</a>$"));
         const QList<QLabel*> labels = window.findChildren<QLabel*>();
@@ -171,14 +175,14 @@ private slots:
         writeBytes(program.dir / "Velmora.xml",
                    "<C><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update>"
                    "</lastinternet></C>");
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         QVERIFY(window.timerUpdate()->isActive());
         QCOMPARE(window.timerUpdate()->interval(), 60000);
     }
 
     void closeSavesTheSettings() {
         ProgramWindow program;
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         window.show();
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Close"), Qt::LeftButton);
         QVERIFY(!window.isVisible());
@@ -194,7 +198,7 @@ private slots:
 
     void failedSaveAtCloseIsToldAndTheWindowStillCloses() {
         ProgramWindow program;
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         window.show();
         // A folder in the settings file's place makes the save fail.
         std::filesystem::create_directory(program.dir / "Velmora.xml");
@@ -208,7 +212,7 @@ private slots:
     void malformedSettingsAreToldOnce() {
         ProgramWindow program;
         writeBytes(program.dir / "Velmora.xml", "<Conf_Settings><lastproj>");
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         QCoreApplication::processEvents();
         QCOMPARE(program.messages.texts(QStringLiteral("error")).size(), 1);
         QVERIFY(program.messages.texts().first().contains(QStringLiteral("Velmora.xml")));
@@ -274,6 +278,40 @@ private slots:
                                     QStringLiteral("SW80352"), QStringLiteral("1.001"),
                                     QStringLiteral("MN80352"), QStringLiteral("406x148")}));
         QVERIFY(!window.about()->isVisible());
+    }
+
+    // The window starts without its dialogs; each is built once, when first needed,
+    // and keeps what the user left in it between openings.
+    void dialogsAreBuiltOnceWhenFirstNeeded() {
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
+        QVERIFY(window.findChildren<QDialog*>().isEmpty());
+        velmora::TFBootTCP* update = window.bootTcp();
+        QCOMPARE(window.findChildren<QDialog*>().size(), qsizetype{1});
+        QCOMPARE(window.bootTcp(), update);
+        // The map shows both byte maps: it brings them along.
+        window.arrayMap();
+        QVERIFY(window.findChild<QDialog*>(QStringLiteral("TF_Rec_Info")));
+        QVERIFY(window.findChild<QDialog*>(QStringLiteral("TF_Sen_Info")));
+        window.createDialogs();
+        QCOMPARE(window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), qsizetype{11});
+        QCOMPARE(window.bootTcp(), update);
+    }
+
+    // A change of language reaches the dialogs built before it, and a dialog built
+    // after it starts in the new language.
+    void dialogsBuiltBeforeAndAfterALanguageChangeSpeakIt() {
+        ProgramWindow program;
+        TFVelmoraeFirmWare& window = program.start();
+        velmora::TFBootTCP* builtBefore = window.bootTcp();
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
+                   "STR1700 = Aggiornamento\nSTR100 = Nuova configurazione\n");
+        window.workspace().LanguageName = "Italiano";
+        velmora::Load_Language(window.texts(), window.workspace().LanguageDir,
+                               window.workspace().LanguageName);
+        window.Change_Language();
+        QCOMPARE(builtBefore->windowTitle(), QStringLiteral("Aggiornamento"));
+        QCOMPARE(window.newProject()->windowTitle(), QStringLiteral("Nuova configurazione"));
     }
 };
 

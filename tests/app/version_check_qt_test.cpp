@@ -184,7 +184,7 @@ private slots:
         std::filesystem::permissions(program.dir / "program", std::filesystem::perms::owner_all);
         LoopbackHttpServer server;
         program.services.versionSite = server.site();
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         server.response = LoopbackHttpServer::ok("VER. 1.002");
         qsizetype requestsInTheWait = -1;
         QTimer::singleShot(50, [&] { window.Timer_UpdateTimer(); });
@@ -204,7 +204,7 @@ private slots:
         LoopbackHttpServer server(1500);
         server.answers = false;
         program.services.versionSite = server.site();
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         QElapsedTimer clock;
         clock.start();
         window.Timer_UpdateTimer();
@@ -223,7 +223,7 @@ private slots:
         LoopbackHttpServer server(600);
         server.answers = false;
         program.services.versionSite = server.site();
-        TFVelmoraeFirmWare& window = program.start(false);
+        TFVelmoraeFirmWare& window = program.start();
         window.Timer_UpdateTimer();
         window.workspace().EnableUpdateCheck = false;
         window.applyTimerSetting();

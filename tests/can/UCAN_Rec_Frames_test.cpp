@@ -424,14 +424,17 @@ private slots:
                    "<C><lastproj><projectname>Plant</projectname></lastproj></C>");
         writeBytes(program.dir / "PROJECTS" / "Plant" / "Receive_Frame.xml", kTwoFrames);
         velmora::TFVelmoraeFirmWare& window = program.start();
-        auto* dialog = window.findChild<TFCAN_Rec_Frames*>(QStringLiteral("TFCAN_Rec_Frames"));
-        QVERIFY(dialog);
+        // The dialog is built when the step is first taken.
+        QVERIFY(!window.findChild<TFCAN_Rec_Frames*>(QStringLiteral("TFCAN_Rec_Frames")));
+        TFCAN_Rec_Frames* dialog = nullptr;
         QString seen;
-        QTimer::singleShot(0, dialog, [dialog, &seen] {
+        QTimer::singleShot(0, &window, [&window, &dialog, &seen] {
+            dialog = window.findChild<TFCAN_Rec_Frames*>(QStringLiteral("TFCAN_Rec_Frames"));
             seen = cell(dialog, 1, 1);
             dialog->reject();
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_CAN_Rec_Frame"), Qt::LeftButton);
+        QVERIFY(dialog);
         QCOMPARE(seen, QStringLiteral("0x181"));
 
         writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",

@@ -48,11 +48,10 @@ struct ProgramWindow {
     Services services = testServices();
     std::unique_ptr<TFVelmoraeFirmWare> window;
 
-    // Starts the main window with `services`, and creates its dialogs unless told not to.
-    TFVelmoraeFirmWare& start(bool withDialogs = true) {
+    // Starts the main window with `services`; as in the program, each dialog is built
+    // when it is first needed.
+    TFVelmoraeFirmWare& start() {
         window = std::make_unique<TFVelmoraeFirmWare>(dir.path(), messages, services);
-        if (withDialogs)
-            window->createDialogs();
         return *window;
     }
 };
