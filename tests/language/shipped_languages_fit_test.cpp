@@ -466,6 +466,8 @@ struct Program : ProgramWindow {
                                             language.toStdString() +
                                             "</language></lastlang></Conf_Settings>");
         start();
+        // Every window is looked at: all dialogs are built, in the language started with.
+        window->createDialogs();
         if (window->workspace().LanguageName != language.toStdString())
             qFatal("the program did not start in %s", qPrintable(language));
     }
