@@ -1,7 +1,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <filesystem>
 
 #include "app/UVelmoraeFirmWare.h"
+#include "app/program_icon_qt.h"
 #include "ui/first_paint_qt.h"
 #include "ui/look_qt.h"
 #include "ui/message_service_qt.h"
@@ -51,15 +51,6 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// The icon of the icon theme (installed with the program), else the same picture built
-// into the program, so that a program run from its build folder shows it too.
-QIcon programIcon() {
-    QIcon embedded;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        embedded.addFile(QStringLiteral(":/icons/velmora-%1.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral(VELMORA_APP_ID), embedded);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -74,7 +65,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     // The desktop entry's name ties the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(velmora::programIcon());
 
     const std::filesystem::path programDir = QApplication::applicationDirPath().toStdString();
     velmora::BoxMessageService messages;

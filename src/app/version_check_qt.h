@@ -3,12 +3,15 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/app_context_qt.h"
 
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
+struct sockaddr_storage;
 
 namespace velmora {
 
@@ -17,6 +20,10 @@ namespace velmora {
 // time-outs. Every failure (no network, unknown host, refused or broken connection,
 // error status, redirection, an answer larger than a few kilobytes, time-out) counts
 // as "no newer version".
+//
+// Plain sockets of the system under the event loop's notifiers: the check is one
+// short HTTP/1.0 exchange, and a network library loaded at every start would cost
+// the start more than the whole main window.
 class VersionCheck : public QObject {
     Q_OBJECT
 public:
@@ -30,19 +37,33 @@ public:
     void start(const VersionSite& site, const std::string& softwareCode, Done done);
     // Abandons a running check; its `done` is never called.
     void cancel();
-    bool isRunning() const { return socket_ != nullptr; }
+    bool isRunning() const { return running_; }
 
 private:
-    void onConnected();
-    void onReadyRead();
+    struct Lookup;
+    struct Address;
+
+    static std::vector<Address> resolve(const std::string& host, quint16 port);
+    void lookUp(const QString& host, quint16 port);
+    void onLookedUp(std::vector<Address> addresses);
+    void connectToNext();
+    void onWritable();
+    void onReadable();
     void onClosed();
-    void readAvailable();
+    void sendRequest();
     void finish(bool newerVersion);
     void dropSocket();
 
-    QTcpSocket* socket_ = nullptr;
+    bool running_ = false;
+    int socket_ = -1;
+    QSocketNotifier* readable_ = nullptr;
+    QSocketNotifier* writable_ = nullptr;
+    bool connected_ = false;
     QTimer* deadline_;
+    std::shared_ptr<Lookup> lookup_;  // the name look-up under way, if any
+    std::vector<Address> addresses_;  // those not tried yet
     QByteArray request_;
+    qsizetype sent_ = 0;
     QByteArray received_;
     int replyTimeoutMs_ = 0;
     Done done_;

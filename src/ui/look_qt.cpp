@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -279,13 +280,27 @@ void showTexts(const TextTable& table, std::initializer_list<ControlText> texts)
     }
 }
 
+// Each picture is drawn once per run: most windows repeat OK, Cancel and the like.
+// The pictures go with the application (they cannot outlive it).
 QIcon buttonIcon(ButtonPicture picture) {
+    static QHash<int, QIcon>* drawn = nullptr;
+    if (!drawn) {
+        drawn = new QHash<int, QIcon>;
+        qAddPostRoutine([] {
+            delete drawn;
+            drawn = nullptr;
+        });
+    }
+    const int key = static_cast<int>(picture);
+    if (const auto found = drawn->constFind(key); found != drawn->constEnd())
+        return *found;
     QPixmap pixmap(48, 48);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     drawPicture(painter, picture);
-    return QIcon(pixmap);
+    painter.end();
+    return *drawn->insert(key, QIcon(pixmap));
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& geometry) {

@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(runCheck(check, site), false);
     }
 
+    // A host given by its name is looked up; of its addresses (here perhaps ::1 first,
+    // where nobody listens) the one that takes the connection answers.
+    void hostGivenByNameIsLookedUp() {
+        LoopbackHttpServer server;
+        server.response = LoopbackHttpServer::ok("VER. 1.002");
+        velmora::VersionSite site = server.site();
+        site.host = QStringLiteral("localhost");
+        VersionCheck check;
+        QCOMPARE(runCheck(check, site), true);
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    // A check taken down while its name look-up still runs hears nothing more of it.
+    void checkDeletedDuringTheLookUpIsLeftAlone() {
+        LoopbackHttpServer server;
+        velmora::VersionSite site = server.site();
+        site.host = QStringLiteral("localhost");
+        bool called = false;
+        {
+            VersionCheck check;
+            check.start(site, "SW80352", [&](bool) { called = true; });
+        }
+        QTest::qWait(200);
+        QVERIFY(!called);
+        QVERIFY(server.requests.isEmpty());
+    }
+
     void abandonedCheckNeverAnswers() {
         LoopbackHttpServer server;
         server.answers = false;
