@@ -177,28 +177,39 @@ void TFVelmoraeFirmWare::createDialogs() {
 
 // Building a dialog costs more than the whole main window: none is built before it
 // is first needed. Each constructor applies the texts of the moment.
+template <class Dialog>
+Dialog* TFVelmoraeFirmWare::builtOnce(Dialog*& dialog) {
+    if (!dialog)
+        dialog = new Dialog(context_, this);
+    return dialog;
+}
+
 TFNew_Project* TFVelmoraeFirmWare::newProject() {
-    if (!newProject_)
-        newProject_ = new TFNew_Project(context_, this);
-    return newProject_;
+    return builtOnce(newProject_);
 }
-
 TFOpenConf* TFVelmoraeFirmWare::openConf() {
-    if (!openConf_)
-        openConf_ = new TFOpenConf(context_, this);
-    return openConf_;
+    return builtOnce(openConf_);
 }
-
 TFAbout* TFVelmoraeFirmWare::about() {
-    if (!about_)
-        about_ = new TFAbout(context_, this);
-    return about_;
+    return builtOnce(about_);
 }
-
 TFParGen* TFVelmoraeFirmWare::parGen() {
-    if (!parGen_)
-        parGen_ = new TFParGen(context_, this);
-    return parGen_;
+    return builtOnce(parGen_);
+}
+TFBootTCP* TFVelmoraeFirmWare::bootTcp() {
+    return builtOnce(bootTcp_);
+}
+TFCAN_Rec_Frames* TFVelmoraeFirmWare::canRecFrames() {
+    return builtOnce(canRecFrames_);
+}
+TF_Rec_Info* TFVelmoraeFirmWare::recInfo() {
+    return builtOnce(recInfo_);
+}
+TFCAN_Send_Frame* TFVelmoraeFirmWare::canSendFrame() {
+    return builtOnce(canSendFrame_);
+}
+TF_Sen_Info* TFVelmoraeFirmWare::senInfo() {
+    return builtOnce(senInfo_);
 }
 
 TFSoftOptions* TFVelmoraeFirmWare::softOptions() {
@@ -207,36 +218,6 @@ TFSoftOptions* TFVelmoraeFirmWare::softOptions() {
             context_, [this] { Change_Language(); }, [this] { applyTimerSetting(); }, this);
     }
     return softOptions_;
-}
-
-TFBootTCP* TFVelmoraeFirmWare::bootTcp() {
-    if (!bootTcp_)
-        bootTcp_ = new TFBootTCP(context_, this);
-    return bootTcp_;
-}
-
-TFCAN_Rec_Frames* TFVelmoraeFirmWare::canRecFrames() {
-    if (!canRecFrames_)
-        canRecFrames_ = new TFCAN_Rec_Frames(context_, this);
-    return canRecFrames_;
-}
-
-TF_Rec_Info* TFVelmoraeFirmWare::recInfo() {
-    if (!recInfo_)
-        recInfo_ = new TF_Rec_Info(context_, this);
-    return recInfo_;
-}
-
-TFCAN_Send_Frame* TFVelmoraeFirmWare::canSendFrame() {
-    if (!canSendFrame_)
-        canSendFrame_ = new TFCAN_Send_Frame(context_, this);
-    return canSendFrame_;
-}
-
-TF_Sen_Info* TFVelmoraeFirmWare::senInfo() {
-    if (!senInfo_)
-        senInfo_ = new TF_Sen_Info(context_, this);
-    return senInfo_;
 }
 
 // The map shows both byte maps' pictures: it needs both dialogs.

@@ -129,6 +129,9 @@ private:
     // The dialogs with texts, in the order a change of language re-texts them; null
     // where not built yet.
     std::vector<PanelDialog*> languageOrder() const;
+    // The dialog in `dialog`, built with the context the first time.
+    template <class Dialog>
+    Dialog* builtOnce(Dialog*& dialog);
 
     // Dialogs, each built once, on first use.
     TFAbout* about_ = nullptr;

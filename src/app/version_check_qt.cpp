@@ -8,8 +8,8 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>

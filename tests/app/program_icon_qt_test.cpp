@@ -16,8 +16,8 @@ double meanDifference(const QImage& a, const QImage& b) {
         for (int x = 0; x < first.width(); ++x) {
             const QRgb p = first.pixel(x, y);
             const QRgb q = second.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
-                   std::abs(qAlpha(p) - qAlpha(q));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
         }
     }
     return sum / (4.0 * first.width() * first.height());
@@ -47,7 +47,8 @@ private slots:
     void drawnIconIsTheInstalledPicture() {
         QFETCH(int, size);
         QFETCH(double, tolerance);
-        const QImage installed(QStringLiteral(VELMORA_SOURCE_DIR "/packaging/icons/velmora-%1.png").arg(size));
+        const QImage installed(
+            QStringLiteral(VELMORA_SOURCE_DIR "/packaging/icons/velmora-%1.png").arg(size));
         QCOMPARE(installed.size(), QSize(size, size));
         const QImage drawn = velmora::programIcon().pixmap(QSize(size, size)).toImage();
         QCOMPARE(drawn.size(), QSize(size, size));
@@ -58,7 +59,8 @@ private slots:
     // Another picture of the same size is far from it, even at 16 px.
     void comparisonTellsAnotherPictureApart() {
         for (int size : {16, 64}) {
-            const QImage installed(QStringLiteral(VELMORA_SOURCE_DIR "/packaging/icons/velmora-%1.png").arg(size));
+            const QImage installed(
+                QStringLiteral(VELMORA_SOURCE_DIR "/packaging/icons/velmora-%1.png").arg(size));
             QImage blank(size, size, QImage::Format_ARGB32_Premultiplied);
             blank.fill(Qt::transparent);
             QVERIFY(meanDifference(blank, installed) > 20.0);
