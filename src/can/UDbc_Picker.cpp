@@ -288,23 +288,24 @@ void TFDbc_Picker::createControls() {
 }
 
 void TFDbc_Picker::Set_Lang() {
-    setWindowTitle(text(dbc_text::kPickerCaption));
-    setLabelText(L_SW_Desc(), text(dbc_text::kPickerDescription));
-    setLabelText(L_Filter, text(dbc_text::kFilter));
-    setLabelText(L_TimeoutFactor, text(dbc_text::kTimeoutFactor));
-    Btn_SelectAllShown->setText(text(dbc_text::kSelectAllShown));
-    Btn_OK->setText(text(dbc_text::kOk));
-    Btn_Cancel->setText(text(dbc_text::kCancel));
-    setHint(E_Filter, text(dbc_text::kFilterHint));
-    E_Filter->setPlaceholderText(text(dbc_text::kFilterHint));
+    namespace t = dbc_text;
+    setTitleTexts(t::kPickerCaption, t::kPickerDescription);
     // Screen readers name each control after the caption beside it.
-    E_Filter->setAccessibleName(text(dbc_text::kFilter));
-    SE_TimeoutFactor->setAccessibleName(text(dbc_text::kTimeoutFactor));
-    TV_Messages->setAccessibleName(text(dbc_text::kPickerDescription));
-    for (QWidget* captioned : std::initializer_list<QWidget*>{L_Filter, L_TimeoutFactor, L_Count})
-        captioned->setAccessibleName(static_cast<QLabel*>(captioned)->text());
-    for (QPushButton* button : {Btn_SelectAllShown, Btn_OK, Btn_Cancel})
-        button->setAccessibleName(button->text());
+    showTexts(context_.texts, {{L_Filter, t::kFilter},
+                               {L_Filter, t::kFilter, ControlText::Name},
+                               {E_Filter, t::kFilter, ControlText::Name},
+                               {E_Filter, t::kFilterHint, ControlText::Hint},
+                               {L_TimeoutFactor, t::kTimeoutFactor},
+                               {L_TimeoutFactor, t::kTimeoutFactor, ControlText::Name},
+                               {SE_TimeoutFactor, t::kTimeoutFactor, ControlText::Name},
+                               {TV_Messages, t::kPickerDescription, ControlText::Name},
+                               {Btn_SelectAllShown, t::kSelectAllShown},
+                               {Btn_SelectAllShown, t::kSelectAllShown, ControlText::Name},
+                               {Btn_OK, t::kOk},
+                               {Btn_OK, t::kOk, ControlText::Name},
+                               {Btn_Cancel, t::kCancel},
+                               {Btn_Cancel, t::kCancel, ControlText::Name}});
+    E_Filter->setPlaceholderText(text(t::kFilterHint));
     fitButtonWidth(Btn_SelectAllShown);
     // The widths are made for Verdana; a longer header widens its column.
     const QFontMetrics metrics(TV_Messages->horizontalHeader()->font());
