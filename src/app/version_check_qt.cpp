@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "app/version_check.h"
@@ -72,7 +73,7 @@ void VersionCheck::lookUp(const QString& host, quint16 port) {
     auto lookup = std::make_shared<Lookup>();
     lookup->receiver = this;
     lookup_ = lookup;
-    std::thread([lookup, host = host.toStdString(), port] {
+    auto work = [lookup, host = host.toStdString(), port] {
         std::vector<Address> addresses = resolve(host, port);
         const std::lock_guard<std::mutex> lock(lookup->mutex);
         if (!lookup->receiver)
@@ -87,7 +88,15 @@ void VersionCheck::lookUp(const QString& host, quint16 port) {
                     receiver->onLookedUp(std::move(addresses));
             },
             Qt::QueuedConnection);
-    }).detach();
+    };
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the check ends as one without network, from the event
+        // loop like any other ending.
+        lookup_.reset();
+        deadline_->start(0);
+    }
 }
 
 void VersionCheck::onLookedUp(std::vector<Address> addresses) {
@@ -225,7 +234,7 @@ std::vector<VersionCheck::Address> VersionCheck::resolve(const std::string& host
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
+    // Every address of the name, loopback ones included: the connection tries them in turn.
     addrinfo* found = nullptr;
     std::vector<VersionCheck::Address> addresses;
     if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
