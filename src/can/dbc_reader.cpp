@@ -19,28 +19,13 @@ namespace {
 
 // ---- Words of the format ---------------------------------------------------------
 
-// The section keywords of the format: the names an NS_ block lists, and the sections.
-constexpr std::string_view kKeywords[] = {"VERSION",      "NS_",
-                                          "NS_DESC_",     "CM_",
-                                          "BA_DEF_",      "BA_",
-                                          "VAL_",         "CAT_DEF_",
-                                          "CAT_",         "FILTER",
-                                          "BA_DEF_DEF_",  "EV_DATA_",
-                                          "ENVVAR_DATA_", "SGTYPE_",
-                                          "SGTYPE_VAL_",  "BA_DEF_SGTYPE_",
-                                          "BA_SGTYPE_",   "SIG_TYPE_REF_",
-                                          "VAL_TABLE_",   "SIG_GROUP_",
-                                          "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
-                                          "BO_TX_BU_",    "BA_DEF_REL_",
-                                          "BA_REL_",      "BA_DEF_DEF_REL_",
-                                          "BU_SG_REL_",   "BU_EV_REL_",
-                                          "BU_BO_REL_",   "SG_MUL_VAL_",
-                                          "BS_",          "BU_",
-                                          "BO_",          "SG_",
-                                          "EV_"};
+// The keywords of the sections besides those an NS_ block lists.
+constexpr std::string_view kSectionKeywords[] = {"VERSION", "NS_", "BS_", "BU_", "BO_", "SG_", "EV_"};
 
 bool isKeyword(std::string_view word) {
-    return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+    return std::find(std::begin(kSectionKeywords), std::end(kSectionKeywords), word) !=
+               std::end(kSectionKeywords) ||
+           std::find(std::begin(kDbcNewSymbols), std::end(kDbcNewSymbols), word) != std::end(kDbcNewSymbols);
 }
 
 // A section this reader does not know by name but that has a keyword's shape (capital

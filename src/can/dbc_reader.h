@@ -23,6 +23,17 @@ inline constexpr const char* kDbcNoNode = "Vector__XXX";
 // The pseudo-message that holds signals of no message; it is no frame.
 inline constexpr const char* kDbcIndependentSignals = "VECTOR__INDEPENDENT_SIG_MSG";
 
+// The symbols an NS_ block lists, in the order the tools write them; each is also the
+// keyword of a section.
+// clang-format off
+inline constexpr std::string_view kDbcNewSymbols[] = {
+    "NS_DESC_", "CM_", "BA_DEF_", "BA_", "VAL_", "CAT_DEF_", "CAT_", "FILTER",
+    "BA_DEF_DEF_", "EV_DATA_", "ENVVAR_DATA_", "SGTYPE_", "SGTYPE_VAL_", "BA_DEF_SGTYPE_",
+    "BA_SGTYPE_", "SIG_TYPE_REF_", "VAL_TABLE_", "SIG_GROUP_", "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
+    "BO_TX_BU_", "BA_DEF_REL_", "BA_REL_", "BA_DEF_DEF_REL_", "BU_SG_REL_", "BU_EV_REL_",
+    "BU_BO_REL_", "SG_MUL_VAL_"};
+// clang-format on
+
 enum class DbcByteOrder { BigEndian, LittleEndian };  // @0 (Motorola), @1 (Intel)
 enum class DbcValueType { Integer, Float, Double };   // SIG_VALTYPE_ 0, 1, 2
 

@@ -22,22 +22,6 @@ namespace {
 
 // ---- Text of the file ----------------------------------------------------------------
 
-// The symbols a file may use, listed the way the tools list them.
-constexpr const char* kNewSymbols[] = {"NS_DESC_",     "CM_",
-                                       "BA_DEF_",      "BA_",
-                                       "VAL_",         "CAT_DEF_",
-                                       "CAT_",         "FILTER",
-                                       "BA_DEF_DEF_",  "EV_DATA_",
-                                       "ENVVAR_DATA_", "SGTYPE_",
-                                       "SGTYPE_VAL_",  "BA_DEF_SGTYPE_",
-                                       "BA_SGTYPE_",   "SIG_TYPE_REF_",
-                                       "VAL_TABLE_",   "SIG_GROUP_",
-                                       "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
-                                       "BO_TX_BU_",    "BA_DEF_REL_",
-                                       "BA_REL_",      "BA_DEF_DEF_REL_",
-                                       "BU_SG_REL_",   "BU_EV_REL_",
-                                       "BU_BO_REL_",   "SG_MUL_VAL_"};
-
 // The frame formats of VFrameFormat, as the tools number them; the writer needs only
 // these four.
 constexpr const char* kFrameFormats = "\"StandardCAN\",\"ExtendedCAN\",\"StandardCAN_FD\",\"ExtendedCAN_FD\"";
@@ -102,7 +86,7 @@ void writeValues(std::ostream& out, const std::vector<DbcValueDescription>& valu
 
 void writeHeader(std::ostream& out, const DbcDatabase& database) {
     out << "VERSION " << quoted(database.version) << "\n\n\nNS_ :\n";
-    for (const char* symbol : kNewSymbols)
+    for (const std::string_view symbol : kDbcNewSymbols)
         out << '\t' << symbol << '\n';
     out << "\nBS_:\n\nBU_:";
     for (const std::string& node : database.nodes)
