@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include "ui/program_style_qt.h"
+
 namespace velmora {
 namespace {
 
@@ -22,18 +24,6 @@ QString fontFamily() {
                                       : QStringLiteral("DejaVu Sans");
     return family;
 }
-
-const char* kButtonStyle =
-    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e6e4d6);"
-    " border: 1px solid #a9a79a; border-radius: 3px; padding: 2px 6px; color: #202020; }"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8e6f3);"
-    " border-color: #6f94b8; }"
-    "QPushButton:pressed { background: #c9d9ea; }"
-    // The keyboard's place must show: a style sheet draws no focus frame of its own.
-    "QPushButton:focus { border: 2px solid #3d7cc9; }"
-    "QPushButton:disabled { color: #9a9a9a; }"
-    "QPushButton[align=\"left\"] { text-align: left; padding-left: 8px; }"
-    "QToolTip { color: #202020; background: #ffffe1; border: 1px solid #808080; }";
 
 // A white sheet of paper with a grey edge.
 void drawSheet(QPainter& p, const QColor& edge, const QRectF& sheet) {
@@ -159,13 +149,13 @@ void applyWindowLook(QWidget* window) {
     palette.setColor(QPalette::WindowText, QColor(32, 32, 32));
     window->setPalette(palette);
     window->setAutoFillBackground(true);
-    // A window with a style sheet does not hand its font on to its controls, which
-    // would then show the desktop's font at its size instead. The program's font is
-    // therefore the application's: every control without a font of its own shows it.
+    // The program's font is the application's: every control without a font of its
+    // own shows it, also in windows the program did not make (message boxes, file
+    // dialogs).
     if (QApplication::font() != velmoraFont())
         QApplication::setFont(velmoraFont());
     window->setFont(velmoraFont());
-    window->setStyleSheet(QString::fromLatin1(kButtonStyle));
+    useProgramStyle();
 }
 
 void centreOnScreen(QWidget* window) {
