@@ -43,8 +43,8 @@ QString qText(const std::string& text) {
 }
 
 // A button as wide as its picture and caption need, never narrower than the others.
-// The style's size hint leaves the caption a pixel or two short of its icon and text under
-// the program's style sheet; a few pixels more keep the last letter whole.
+// A few pixels beyond the size hint keep the last letter whole where a font's hinting
+// rounds the caption's width differently when it is drawn.
 void fitButtonWidth(QPushButton* button) {
     constexpr int kCaptionSlack = 8;
     button->resize(std::max(kPanelButtonWidth, button->sizeHint().width() + kCaptionSlack), kPanelButtonHeight);
