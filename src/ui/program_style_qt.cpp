@@ -29,8 +29,11 @@ constexpr int kLeftAlignedPadding = 8;
 constexpr int kPaddingY = 2;
 constexpr int kIconSpacing = 4;
 
-bool isPushButtonOption(const QStyleOption* option) {
-    return qstyleoption_cast<const QStyleOptionButton*>(option) != nullptr;
+// Only push buttons take the program's look: other controls drawn with a button's
+// options (the desktop style's combo boxes) keep the desktop's.
+bool isPushButton(const QStyleOption* option, const QWidget* widget) {
+    return qstyleoption_cast<const QStyleOptionButton*>(option) != nullptr &&
+           qobject_cast<const QPushButton*>(widget) != nullptr;
 }
 
 }  // namespace
@@ -69,7 +72,8 @@ void ProgramStyle::drawButtonPanel(const QStyleOption* option, QPainter* painter
     painter->restore();
 }
 
-void ProgramStyle::drawButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+void ProgramStyle::drawButtonLabel(const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     const QRect area = subElementRect(SE_PushButtonContents, option, widget);
     const bool enabled = option->state & State_Enabled;
@@ -103,7 +107,7 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
                                  const QWidget* widget) const {
     switch (element) {
         case PE_PanelButtonCommand:
-            if (isPushButtonOption(option)) {
+            if (isPushButton(option, widget)) {
                 drawButtonPanel(option, painter);
                 return;
             }
@@ -128,8 +132,8 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 
 void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
-    if (isPushButtonOption(option) && !(static_cast<const QStyleOptionButton*>(option)->features &
-                                        QStyleOptionButton::HasMenu)) {
+    if (isPushButton(option, widget) &&
+        !(static_cast<const QStyleOptionButton*>(option)->features & QStyleOptionButton::HasMenu)) {
         if (element == CE_PushButtonBevel) {
             drawButtonPanel(option, painter);
             return;
@@ -142,8 +146,9 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-QRect ProgramStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
-    if (element == SE_PushButtonContents && isPushButtonOption(option)) {
+QRect ProgramStyle::subElementRect(SubElement element, const QStyleOption* option,
+                                   const QWidget* widget) const {
+    if (element == SE_PushButtonContents && isPushButton(option, widget)) {
         const int left = kEdgeWidth + (isLeftAlignedButton(widget) ? kLeftAlignedPadding : kPaddingX);
         const int right = kEdgeWidth + kPaddingX;
         const int vertical = kEdgeWidth + kPaddingY;
@@ -154,7 +159,7 @@ QRect ProgramStyle::subElementRect(SubElement element, const QStyleOption* optio
 
 QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                                      const QWidget* widget) const {
-    if (type == CT_PushButton && isPushButtonOption(option)) {
+    if (type == CT_PushButton && isPushButton(option, widget)) {
         const int left = isLeftAlignedButton(widget) ? kLeftAlignedPadding : kPaddingX;
         return contents + QSize(left + kPaddingX + 2 * kEdgeWidth, 2 * (kPaddingY + kEdgeWidth));
     }
