@@ -123,7 +123,7 @@ FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, in
 void FrameListDialog::createTable(int numberColumnWidth) {
     const int columns = static_cast<int>(dataColumns_.size()) + 1;
     setStyleSheet(styleSheet() + QString::fromLatin1(kTableStyle));
-    sga_ = new EditableTable(kDataRows, columns, this);
+    sga_ = new EditableTable(kMaxFrameRows, columns, this);
     sga_->setObjectName(QStringLiteral("sga"));
     sga_->setGeometry(0, kTitlePanelHeight, kClientWidth,
                       kClientHeight - kTitlePanelHeight - kButtonPanelHeight);
@@ -238,7 +238,7 @@ void FrameListDialog::setRowTexts(int row, const QStringList& texts) {
 }
 
 int FrameListDialog::firstEmptyRow() const {
-    for (int row = 0; row < kDataRows; ++row) {
+    for (int row = 0; row < kMaxFrameRows; ++row) {
         if (sga_->cells()->text(row, 1).isEmpty())
             return row + 1;
     }
@@ -275,7 +275,7 @@ void FrameListDialog::FormShow() {
     showTable(rows);
 }
 
-// The rows the table holds (the first kDataRows), the rest empty, from the top.
+// The rows the table holds (the first kMaxFrameRows), the rest empty, from the top.
 void FrameListDialog::showTable(const FrameRows& rows) {
     sga_->cells()->setRows(rows);
     sga_->setCurrentIndex(sga_->cells()->index(0, 1));

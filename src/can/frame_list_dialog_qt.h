@@ -30,8 +30,6 @@ struct FrameColumn {
 class FrameListDialog : public PanelDialog {
     Q_OBJECT
 public:
-    static constexpr int kDataRows = kMaxFrameRows;
-
     // Asks the user for a file to open: parent, caption and name filter in, the chosen
     // file out (empty for none). The file dialog unless a test puts its own.
     using FileChoice = std::function<QString(QWidget*, const QString&, const QString&)>;
@@ -51,7 +49,7 @@ public:
 
     EditableTable* sga() const { return sga_; }
 
-    // The data cells of grid row `row` (1 .. kDataRows), from column 1 on. Setting
+    // The data cells of grid row `row` (1 .. kMaxFrameRows), from column 1 on. Setting
     // them drops texts beyond the last column and empties the cells no text reaches.
     QStringList rowTexts(int row) const;
     void setRowTexts(int row, const QStringList& texts);
