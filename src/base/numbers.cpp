@@ -57,27 +57,9 @@ std::optional<std::int32_t> parseDecimal(std::string_view digits, bool negative)
                     : static_cast<std::int32_t>(value);
 }
 
-// Most texts the files hold are a few plain decimal digits: read those at once. Up to
-// nine digits always fit; anything else takes the full way below.
-bool readPlainDecimal(std::string_view text, std::int32_t& value) {
-    if (text.empty() || text.size() > 9)
-        return false;
-    std::int32_t result = 0;
-    for (char c : text) {
-        const auto digit = static_cast<unsigned char>(c - '0');
-        if (digit > 9)
-            return false;
-        result = result * 10 + digit;
-    }
-    value = result;
-    return true;
-}
-
 }  // namespace
 
-std::optional<std::int32_t> toInt(std::string_view text) {
-    if (std::int32_t plain = 0; readPlainDecimal(text, plain))
-        return plain;
+std::optional<std::int32_t> detail::toIntFullWay(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size() && text[start] == ' ')
         ++start;

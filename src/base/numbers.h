@@ -5,6 +5,11 @@
 
 namespace velmora {
 
+namespace detail {
+// The whole conversion, for a text that is not a few plain decimal digits.
+std::optional<std::int32_t> toIntFullWay(std::string_view text);
+}  // namespace detail
+
 // The one text-to-integer conversion of the whole system: dialogs, checks, file
 // readers and the compiler all use it, so that a value accepted by a dialog is read
 // the same way everywhere else.
@@ -13,26 +18,20 @@ namespace velmora {
 // hexadecimal digits after "$", "0x", "0X", "x" or "X". Anything else (trailing
 // blanks included) is not a number. Decimal values must fit in a signed 32-bit
 // integer; hexadecimal ones are 32-bit patterns ("$FFFFFFFF" is -1).
-std::optional<std::int32_t> toInt(std::string_view text);
-
-// The same for a text ending at its first NUL, as the XML reader hands out values.
-// Plain decimal digits, the most common case by far, are read right here; up to nine
-// always fit.
-inline std::optional<std::int32_t> toInt(const char* text) {
+//
+// Most texts the files hold are a few plain decimal digits: those are read right here
+// (up to nine always fit); anything else takes the whole way.
+inline std::optional<std::int32_t> toInt(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return detail::toIntFullWay(text);
     std::int32_t value = 0;
-    int digits = 0;
-    for (const char* at = text;; ++at) {
-        if (*at == '\0') {
-            if (digits > 0)
-                return value;
-            break;
-        }
-        const auto digit = static_cast<unsigned char>(*at - '0');
-        if (digit > 9 || ++digits > 9)
-            break;
+    for (char c : text) {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9)
+            return detail::toIntFullWay(text);
         value = value * 10 + digit;
     }
-    return toInt(std::string_view(text));
+    return value;
 }
 
 // The conversion with the caller's default for texts that are not numbers.
