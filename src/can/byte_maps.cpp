@@ -113,30 +113,32 @@ void appendFrames(const pugi::xml_document& frameList, const std::filesystem::pa
         takeFrames(readReceiveFrameList(frameList, file), map);
 }
 
-StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
+StoredByteMap readByteMapRows(const RowCells& rows, const std::filesystem::path& file,
                               std::vector<TRecInfo> records, UnreadableTexts texts) {
     StoredByteMap stored;
     const bool keepTexts = texts == UnreadableTexts::Keep;
     if (keepTexts)
         stored.unreadable.resize(records.size());
-    const std::vector<pugi::xml_node> rows = mapRowNodes(info);
-    const std::size_t count = std::min(rows.size(), records.size());
+    const std::size_t count = std::min(rows.rows, records.size());
     for (std::size_t i = 0; i < count; ++i) {
         TRecInfo& record = records[i];
-        if (record.byteCount() == 0)
-            continue;
-        const auto values = attributeValues(rows[i], kByteAttributeNames);
+        const std::string_view* cells = rows.row(i);
         for (int k = 0; k < record.byteCount(); ++k) {
             const auto at = static_cast<std::size_t>(k);
             const std::optional<std::int32_t> value =
-                requiredInteger(values[at], kByteAttributeNames[at], file, i + 1, k + 1, stored.problems);
+                requiredInteger(cells[at], kByteAttributeNames[at], file, i + 1, k + 1, stored.problems);
             record.PosB[at] = value ? static_cast<std::uint16_t>(*value) : kNotMapped;
             if (!value && keepTexts)
-                stored.unreadable[i][at] = values[at] ? values[at] : "";
+                stored.unreadable[i][at] = std::string(cells[at]);
         }
     }
     stored.records = std::move(records);
     return stored;
+}
+
+StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
+                              std::vector<TRecInfo> records, UnreadableTexts texts) {
+    return readByteMapRows(rowCellsOf(info, nullptr, kByteAttributeNames), file, std::move(records), texts);
 }
 
 ByteMap loadByteMap(const ByteMapKind& kind, const ByteMapFiles& files) {

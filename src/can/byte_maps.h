@@ -111,6 +111,9 @@ struct StoredByteMap {
 enum class UnreadableTexts { Keep, Drop };
 StoredByteMap readByteMapRows(const pugi::xml_document& info, const std::filesystem::path& file,
                               std::vector<TRecInfo> records, UnreadableTexts texts = UnreadableTexts::Keep);
+// The same for the rows of a file read with readRowFile (`kByteAttributeNames`, no list).
+StoredByteMap readByteMapRows(const RowCells& rows, const std::filesystem::path& file,
+                              std::vector<TRecInfo> records, UnreadableTexts texts = UnreadableTexts::Keep);
 
 // The value typed for one position: kNotMapped for an empty text or "none" in any
 // case, a number v with 0 <= v < numByteMax, or nothing when refused. Positions never

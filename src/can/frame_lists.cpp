@@ -151,40 +151,45 @@ constexpr auto integerFieldIndices() {
 }
 
 template <class Frame>
-FrameListFile<Frame> readFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
+constexpr auto kFieldNames = fieldNames<Frame>();
+
+template <class Frame>
+FrameListFile<Frame> readFrameList(const RowCells& rows, const std::filesystem::path& file) {
     FrameListFile<Frame> list;
-    bool hasList = false;
-    const std::vector<pugi::xml_node> nodes = frameNodes(document, Layout<Frame>::list, &hasList);
-    if (!hasList) {
+    if (!rows.hasList) {
         list.problems.push_back(missingListProblem(file, Layout<Frame>::list));
         return list;
     }
-    static constexpr auto names = fieldNames<Frame>();
+    static constexpr auto& names = kFieldNames<Frame>;
     static constexpr auto integers = integerFieldIndices<Frame>();
     static_assert(std::all_of(integers.begin(), integers.end(),
                               [](std::size_t i) { return i < Layout<Frame>::fields.size(); }));
-    list.frames.reserve(nodes.size());
-    for (std::size_t index = 0; index < nodes.size(); ++index) {
-        // Every attribute of the row is looked at once, however many are read.
-        const auto values = attributeValues(nodes[index], names);
+    list.frames.reserve(rows.rows);
+    for (std::size_t index = 0; index < rows.rows; ++index) {
+        const std::string_view* cells = rows.row(index);
         Frame& frame = list.frames.emplace_back();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (values[i])
-                frame.*Layout<Frame>::fields[i].member = values[i];
+            if (!isMissingCell(cells[i]))
+                frame.*Layout<Frame>::fields[i].member = cells[i];
         }
         for (std::size_t i : integers)
-            requiredInteger(values[i], names[i], file, index + 1, 0, list.problems);
+            requiredInteger(cells[i], names[i], file, index + 1, 0, list.problems);
     }
     return list;
+}
+
+template <class Frame>
+FrameListFile<Frame> readFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
+    return readFrameList<Frame>(rowCellsOf(document, Layout<Frame>::list, kFieldNames<Frame>), file);
 }
 
 template <class Frame>
 FrameListFile<Frame> readFrameListFile(const std::filesystem::path& file) {
     if (isMissingFile(file))
         return {};
-    pugi::xml_document document;
-    loadXmlFile(document, file);
-    return readFrameList<Frame>(document, file);
+    RowFile rows;
+    readRowFile(rows, file, Layout<Frame>::list, kFieldNames<Frame>);
+    return readFrameList<Frame>(rows.cells, file);
 }
 
 template <class Frame>

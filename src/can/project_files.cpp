@@ -14,22 +14,65 @@ std::vector<pugi::xml_node> childNodes(pugi::xml_node parent) {
     return nodes;
 }
 
+// Equality of two attribute names, small enough to be compared in place.
+bool sameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The cells of one row, in one pass over its attributes. Attributes mostly come in the
+// order of `names`, as the program writes them, so each matches at its first comparison.
+void takeCells(pugi::xml_node row, std::span<const char* const> names, std::string_view* cells) {
+    const std::size_t count = names.size();
+    std::size_t expected = 0;
+    for (pugi::xml_attribute attribute = row.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        for (std::size_t tried = 0; tried < count; ++tried) {
+            std::size_t i = expected + tried;
+            if (i >= count)
+                i -= count;
+            if (sameName(name, names[i])) {
+                if (isMissingCell(cells[i]))
+                    cells[i] = attribute.value();
+                expected = i + 1;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<pugi::xml_node> frameNodes(const pugi::xml_document& document, const char* listName,
-                                       bool* hasList) {
-    const pugi::xml_node list = childElement(rootNode(document), listName);
-    if (hasList)
-        *hasList = static_cast<bool>(list);
-    return childNodes(list);
+RowCells rowCellsOf(const pugi::xml_document& document, const char* listName,
+                    std::span<const char* const> names) {
+    RowCells cells;
+    cells.width = names.size();
+    pugi::xml_node parent = rootNode(document);
+    if (listName) {
+        parent = childElement(parent, listName);
+        cells.hasList = static_cast<bool>(parent);
+    }
+    const std::vector<pugi::xml_node> rows = childNodes(parent);
+    cells.rows = rows.size();
+    cells.cells.resize(cells.rows * cells.width);
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        takeCells(rows[index], names, cells.cells.data() + index * cells.width);
+    return cells;
 }
 
-std::vector<pugi::xml_node> mapRowNodes(const pugi::xml_document& document) {
-    return childNodes(rootNode(document));
-}
-
-std::string attributeText(pugi::xml_node node, const char* name) {
-    return node.attribute(name).value();
+void readRowFile(RowFile& rows, const std::filesystem::path& file, const char* listName,
+                 std::span<const char* const> names) {
+    rows.text = readWholeFile(file);
+    if (std::optional<RowCells> scanned = scanRows(rows.text, listName, names)) {
+        rows.cells = std::move(*scanned);
+        return;
+    }
+    loadXmlText(rows.document, rows.text, displayName(file));
+    rows.cells = rowCellsOf(rows.document, listName, names);
 }
 
 const char* byteAttributeName(int index) {
@@ -40,17 +83,10 @@ FileProblem missingListProblem(const std::filesystem::path& file, const char* li
     return {file, 0, 0, {}, "File \"" + displayName(file) + "\" has no \"" + listName + "\" element"};
 }
 
-std::optional<std::int32_t> requiredInteger(pugi::xml_node row, const char* attribute,
-                                            const std::filesystem::path& file, std::size_t rowNumber,
-                                            int byteNumber, std::vector<FileProblem>& problems) {
-    const pugi::xml_attribute found = row.attribute(attribute);
-    return requiredInteger(found ? found.value() : nullptr, attribute, file, rowNumber, byteNumber, problems);
-}
-
-void addIntegerProblem(const char* value, const char* attribute, const std::filesystem::path& file,
+void addIntegerProblem(std::string_view cell, const char* attribute, const std::filesystem::path& file,
                        std::size_t rowNumber, int byteNumber, std::vector<FileProblem>& problems) {
     const std::string what =
-        value ? "is not an integer: \"" + std::string(value) + "\"" : std::string("is missing");
+        isMissingCell(cell) ? std::string("is missing") : "is not an integer: \"" + std::string(cell) + "\"";
     problems.push_back({file, rowNumber, byteNumber, attribute,
                         "File \"" + displayName(file) + "\", row " + std::to_string(rowNumber) +
                             ": attribute \"" + attribute + "\" " + what});

@@ -83,13 +83,13 @@ FrameEntry sendEntry(const SendFrame& frame) {
 void readByteMap(std::vector<FrameEntry>& entries, std::size_t firstEntry, const fs::path& infoFile) {
     if (isMissingFile(infoFile))
         return;
-    pugi::xml_document document;
-    loadXmlFile(document, infoFile);
+    RowFile rows;
+    readRowFile(rows, infoFile, nullptr, kByteAttributeNames);
     std::vector<TRecInfo> records(entries.size() - firstEntry);
     for (std::size_t i = 0; i < records.size(); ++i)
         records[i].Dim = entries[firstEntry + i].Dimension;
     const StoredByteMap stored =
-        readByteMapRows(document, infoFile, std::move(records), UnreadableTexts::Drop);
+        readByteMapRows(rows.cells, infoFile, std::move(records), UnreadableTexts::Drop);
     refuseFirst(stored.problems);
     for (std::size_t i = 0; i < stored.records.size(); ++i)
         entries[firstEntry + i].Positions = stored.records[i].PosB;
