@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "base/save_file.h"
@@ -47,7 +48,14 @@ void refuseUnlessRegular(const fs::path& file, const struct stat& status) {
         failRead(file, "it is not a regular file");
 }
 
-std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
+namespace {
+
+// Reads the whole file into a buffer of `Buffer`, one that `resize(n)` gives room for
+// n bytes (keeping those read) and `data()` shows: first the size the file has now and
+// one byte more to see its end at once; a file that grows meanwhile is followed up to
+// the limit. Returns the number of bytes read.
+template <class Buffer>
+std::size_t readRegularFile(const fs::path& file, std::size_t maxBytes, Buffer& buffer) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
         failRead(file, systemReason(errno));
@@ -62,16 +70,16 @@ std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
         failRead(file, systemReason(errno));
     refuseUnlessRegular(file, status);
 
-    // Read straight into room for the size the file has now, one byte more to see its
-    // end at once; a file that grows meanwhile is followed up to the limit.
     const std::size_t room = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
-    std::string bytes(std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), maxBytes) + 1,
-                      '\0');
+    std::size_t size = std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), maxBytes) + 1;
+    buffer.resize(size);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(std::min(bytes.size() * 2, room));
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (filled == size) {
+            size = std::min(size * 2, room);
+            buffer.resize(size);
+        }
+        const ssize_t n = ::read(fd, buffer.data() + filled, size - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -84,8 +92,37 @@ std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
             failRead(file, "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
         }
     }
-    bytes.resize(filled);
+    return filled;
+}
+
+// The room of a FileBytes while it is read: not cleared, one byte kept for the NUL.
+struct UnclearedBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+
+    void resize(std::size_t wanted) {
+        std::unique_ptr<char[]> larger(new char[wanted + 1]);
+        if (bytes)
+            std::memcpy(larger.get(), bytes.get(), std::min(size, wanted));
+        bytes = std::move(larger);
+        size = wanted;
+    }
+    char* data() { return bytes.get(); }
+};
+
+}  // namespace
+
+std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
+    std::string bytes;
+    bytes.resize(readRegularFile(file, maxBytes, bytes));
     return bytes;
+}
+
+FileBytes readWholeFileBytes(const fs::path& file, std::size_t maxBytes) {
+    UnclearedBuffer buffer;
+    const std::size_t size = readRegularFile(file, maxBytes, buffer);
+    buffer.bytes[size] = '\0';
+    return FileBytes(std::move(buffer.bytes), size);
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {

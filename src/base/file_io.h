@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,26 @@ std::string displayName(const std::filesystem::path& file);
 // when it is not a regular file: a folder, named pipe, socket or device in a file's
 // place is refused at once, never waited on.
 std::string readWholeFile(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
+
+// A whole file's bytes in a buffer of their own, followed by a NUL (which a scan may
+// take for the end). Unlike a string's, the buffer is not cleared before the file is
+// read into it: for the large files a compilation reads.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
+
+    const char* data() const { return bytes_ ? bytes_.get() : ""; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data(), size_}; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// Reads a whole file by the rules of readWholeFile.
+FileBytes readWholeFileBytes(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
 
 // Writes a file whole and atomically through a SaveFile, the one way every file of the
 // system is saved: the bytes go to a temporary file in the same folder, which is

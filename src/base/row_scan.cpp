@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_io.h"
+
 namespace velmora {
 namespace {
 
@@ -82,8 +84,8 @@ private:
 // characters, so that only the places where a run stops look at the end.
 class RowScanner {
 public:
-    RowScanner(const std::string& text, std::span<const char* const> names)
-        : at_(text.c_str()), end_(text.c_str() + text.size()), names_(names) {
+    RowScanner(std::string_view text, std::span<const char* const> names)
+        : at_(text.data()), end_(text.data() + text.size()), names_(names) {
         starts_.reserve(names.size());
         for (const char* name : names)
             starts_.emplace_back(name);
@@ -91,6 +93,8 @@ public:
 
     bool document(const char* listName, RowCells& out) {
         out.width = names_.size();
+        // Room for a row per tag at most, so that the cells are never moved while read.
+        out.cells.reserve(tagCount() * out.width);
         skipSpace();
         std::string_view root;
         bool rootEmpty = false;
@@ -114,6 +118,14 @@ public:
     }
 
 private:
+    // Tags are few beside the text, so each is found by the library's search.
+    std::size_t tagCount() const {
+        std::size_t count = 0;
+        for (const char* at = at_; (at = static_cast<const char*>(std::memchr(at, '<', end_ - at))); ++at)
+            ++count;
+        return count;
+    }
+
     static std::uint8_t classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
     static bool isSpace(char c) { return classOf(c) & kSpace; }
     bool atEnd() const { return at_ == end_; }
@@ -334,18 +346,28 @@ private:
     std::vector<AttributeStart> starts_;
 };
 
-}  // namespace
-
-std::optional<RowCells> scanRows(const std::string& text, const char* listName,
-                                 std::span<const char* const> names) {
-    // The full reader refuses a NUL anywhere; this one leaves such a text to it, and
-    // takes the string's terminating NUL for the end.
-    if (names.empty() || text.find('\0') != std::string::npos)
+// `text` is followed by a NUL: the scanner takes it for the end.
+std::optional<RowCells> scanTerminated(std::string_view text, const char* listName,
+                                       std::span<const char* const> names) {
+    // The full reader refuses a NUL anywhere; this one leaves such a text to it.
+    if (names.empty() || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     RowCells cells;
     if (!RowScanner(text, names).document(listName, cells))
         return std::nullopt;
     return cells;
+}
+
+}  // namespace
+
+std::optional<RowCells> scanRows(const std::string& text, const char* listName,
+                                 std::span<const char* const> names) {
+    return scanTerminated(text, listName, names);
+}
+
+std::optional<RowCells> scanRows(const FileBytes& text, const char* listName,
+                                 std::span<const char* const> names) {
+    return scanTerminated(text.view(), listName, names);
 }
 
 }  // namespace velmora

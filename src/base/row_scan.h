@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+class FileBytes;
+
 // The attribute values of a file's rows: for each row the values of the attributes
 // asked for, one cell per name in the order of the names. A missing attribute is a
 // cell without data (see isMissingCell); an attribute present but empty is an empty
@@ -37,6 +39,8 @@ inline bool isMissingCell(std::string_view cell) {
 // reader, whose reading rules and messages thus hold for every file. Where it gives
 // cells, they are those the full reader gives for the same text.
 std::optional<RowCells> scanRows(const std::string& text, const char* listName,
+                                 std::span<const char* const> names);
+std::optional<RowCells> scanRows(const FileBytes& text, const char* listName,
                                  std::span<const char* const> names);
 
 }  // namespace velmora

@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned kReadFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
                                 pugi::parse_pi | pugi::parse_doctype;
 
-std::string positionOf(const std::string& text, std::ptrdiff_t offset) {
+std::string positionOf(std::string_view text, std::ptrdiff_t offset) {
     const auto end =
         text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
     const auto line = std::count(text.begin(), end, '\n') + 1;
@@ -23,11 +23,11 @@ std::string positionOf(const std::string& text, std::ptrdiff_t offset) {
 
 // Where the first NUL character stands, in the code units of the text's encoding (a
 // zero byte of a UTF-16 text is half of a character, not a NUL).
-std::optional<std::size_t> firstNulCharacter(const std::string& text, pugi::xml_encoding encoding) {
+std::optional<std::size_t> firstNulCharacter(std::string_view text, pugi::xml_encoding encoding) {
     if (encoding != pugi::encoding_utf16_le && encoding != pugi::encoding_utf16_be &&
         encoding != pugi::encoding_utf32_le && encoding != pugi::encoding_utf32_be) {
         const std::size_t at = text.find('\0');
-        return at == std::string::npos ? std::nullopt : std::optional<std::size_t>(at);
+        return at == std::string_view::npos ? std::nullopt : std::optional<std::size_t>(at);
     }
     std::size_t unit = 1;
     if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
@@ -43,7 +43,7 @@ std::optional<std::size_t> firstNulCharacter(const std::string& text, pugi::xml_
 }
 
 [[noreturn]] void failWellFormed(pugi::xml_document& document, const std::string& name,
-                                 const std::string& problem, const std::string& text, std::ptrdiff_t offset) {
+                                 const std::string& problem, std::string_view text, std::ptrdiff_t offset) {
     document.reset();
     throw FileError("File \"" + name + "\" is not well-formed XML: " + problem + " at " +
                     positionOf(text, offset));
@@ -174,7 +174,7 @@ void checkWritable(const pugi::xml_document& document) {
 
 }  // namespace
 
-void loadXmlText(pugi::xml_document& document, const std::string& text, const std::string& name) {
+void loadXmlText(pugi::xml_document& document, std::string_view text, const std::string& name) {
     const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), kReadFlags);
     // The parser stops at a NUL byte as at the end of the text, so that whatever follows
     // it would pass unseen; XML has no NUL character, so the file is not well-formed.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "base/version.h"
 
@@ -17,7 +18,7 @@ namespace velmora {
 void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file);
 
 // Same rules for a document held in memory; `name` labels the errors.
-void loadXmlText(pugi::xml_document& document, const std::string& text, const std::string& name);
+void loadXmlText(pugi::xml_document& document, std::string_view text, const std::string& name);
 
 // The root of every document read by the system: its first top-level node,
 // whatever it is (a comment or declaration in front of the root element hides it).

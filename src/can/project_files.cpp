@@ -66,12 +66,12 @@ RowCells rowCellsOf(const pugi::xml_document& document, const char* listName,
 
 void readRowFile(RowFile& rows, const std::filesystem::path& file, const char* listName,
                  std::span<const char* const> names) {
-    rows.text = readWholeFile(file);
+    rows.text = readWholeFileBytes(file);
     if (std::optional<RowCells> scanned = scanRows(rows.text, listName, names)) {
         rows.cells = std::move(*scanned);
         return;
     }
-    loadXmlText(rows.document, rows.text, displayName(file));
+    loadXmlText(rows.document, rows.text.view(), displayName(file));
     rows.cells = rowCellsOf(rows.document, listName, names);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/file_problem.h"
 #include "base/numbers.h"
 #include "base/row_scan.h"
@@ -57,7 +58,7 @@ RowCells rowCellsOf(const pugi::xml_document& document, const char* listName,
 
 // A row file read for its cells, which point into the text or the document kept here.
 struct RowFile {
-    std::string text;
+    FileBytes text;
     pugi::xml_document document;
     RowCells cells;
 };

@@ -218,6 +218,7 @@ protected:
 TEST_P(NonRegularFile, EveryReaderRefusesItAtOnceNamingTheFile) {
     const std::string expected = "Cannot read file \"" + file.string() + "\": " + GetParam().reason;
     EXPECT_EQ(outcomeOf([&] { return readWholeFile(file).size(); }), expected);
+    EXPECT_EQ(outcomeOf([&] { return readWholeFileBytes(file).size(); }), expected);
     EXPECT_EQ(outcomeOf([&] {
                   pugi::xml_document document;
                   loadXmlFile(document, file);
@@ -244,47 +245,68 @@ TEST(MissingFile, IsNothingAtAllOrALinkToNothing) {
     EXPECT_FALSE(isMissingFile(dir / "empty"));
 }
 
-TEST(ReadWholeFile, ReadsARegularFileAndALinkToOne) {
+// Both ways of reading a whole file: into a string, and into a buffer of its own,
+// which must end with a NUL.
+using WholeFileReader = std::string (*)(const fs::path&, std::size_t);
+
+std::string readAsBytes(const fs::path& file, std::size_t maxBytes) {
+    const FileBytes bytes = readWholeFileBytes(file, maxBytes);
+    if (bytes.data()[bytes.size()] != '\0')
+        ADD_FAILURE() << "no NUL after the bytes of " << file;
+    return std::string(bytes.view());
+}
+
+class ReadWholeFile : public ::testing::TestWithParam<WholeFileReader> {
+protected:
+    static std::string read(const fs::path& file, std::size_t maxBytes = kMaxInputFileBytes) {
+        return GetParam()(file, maxBytes);
+    }
+};
+
+TEST_P(ReadWholeFile, ReadsARegularFileAndALinkToOne) {
     TempDir dir;
     const std::string bytes = std::string(70000, 'x') + std::string("\0y", 2);
     writeBytes(dir / "bank2.bin", bytes);
     fs::create_symlink(dir / "bank2.bin", dir / "link");
-    EXPECT_EQ(readWholeFile(dir / "bank2.bin"), bytes);
-    EXPECT_EQ(readWholeFile(dir / "link"), bytes);
-    EXPECT_THROW(readWholeFile(dir / "bank2.bin", 1000), FileError);
+    EXPECT_EQ(read(dir / "bank2.bin"), bytes);
+    EXPECT_EQ(read(dir / "link"), bytes);
+    EXPECT_THROW(read(dir / "bank2.bin", 1000), FileError);
 }
 
-TEST(ReadWholeFile, TheLimitIsTheLargestSizeRead) {
+TEST_P(ReadWholeFile, TheLimitIsTheLargestSizeRead) {
     TempDir dir;
     writeBytes(dir / "empty", "");
-    EXPECT_EQ(readWholeFile(dir / "empty"), "");
+    EXPECT_EQ(read(dir / "empty"), "");
     writeBytes(dir / "limit", std::string(1000, 'x'));
-    EXPECT_EQ(readWholeFile(dir / "limit", 1000), std::string(1000, 'x'));
-    EXPECT_THROW(readWholeFile(dir / "limit", 999), FileError);
-    EXPECT_EQ(readWholeFile(dir / "limit", 0xFFFFFFFFFFFFFFFFull), std::string(1000, 'x'));
+    EXPECT_EQ(read(dir / "limit", 1000), std::string(1000, 'x'));
+    EXPECT_THROW(read(dir / "limit", 999), FileError);
+    EXPECT_EQ(read(dir / "limit", 0xFFFFFFFFFFFFFFFFull), std::string(1000, 'x'));
 }
 
 // A regular file whose size the system does not know beforehand (its size reads as 0)
 // is read whole all the same.
-TEST(ReadWholeFile, ReadsAFileLongerThanItsToldSize) {
+TEST_P(ReadWholeFile, ReadsAFileLongerThanItsToldSize) {
     const fs::path status = "/proc/self/status";
     if (!fs::exists(status))
         GTEST_SKIP() << "no " << status;
-    const std::string text = readWholeFile(status);
+    const std::string text = read(status);
     EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
     EXPECT_GT(text.size(), 200u);
 }
 
-TEST(ReadWholeFile, MissingFileGivesTheSystemsReason) {
+TEST_P(ReadWholeFile, MissingFileGivesTheSystemsReason) {
     TempDir dir;
     try {
-        readWholeFile(dir / "Missing.lng");
+        read(dir / "Missing.lng");
         FAIL();
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot read file \"" + (dir / "Missing.lng").string() + "\": No such file or directory");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReadWholeFile,
+                         ::testing::Values(static_cast<WholeFileReader>(readWholeFile), readAsBytes));
 
 }  // namespace
 }  // namespace velmora
