@@ -309,7 +309,9 @@ private:
             skipSpace();
             if (at_[0] == '<' && at_[1] == '/')
                 return endTag(parent);
-            out.cells.resize(out.cells.size() + out.width);
+            // Every cell missing until its attribute is found; the room is there already.
+            for (std::size_t i = 0; i < out.width; ++i)
+                out.cells.emplace_back();
             std::string_view* cells = out.cells.data() + out.rows * out.width;
             std::string_view row;
             bool empty = false;

@@ -168,9 +168,11 @@ FrameListFile<Frame> readFrameList(const RowCells& rows, const std::filesystem::
     for (std::size_t index = 0; index < rows.rows; ++index) {
         const std::string_view* cells = rows.row(index);
         Frame& frame = list.frames.emplace_back();
+        // Built and moved in rather than assigned: most texts are short and stay in
+        // the string itself.
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (!isMissingCell(cells[i]))
-                frame.*Layout<Frame>::fields[i].member = cells[i];
+                frame.*Layout<Frame>::fields[i].member = std::string(cells[i]);
         }
         for (std::size_t i : integers)
             requiredInteger(cells[i], names[i], file, index + 1, 0, list.problems);
