@@ -80,4 +80,11 @@ std::optional<std::int32_t> detail::toIntFullWay(std::string_view text) {
     return parseDecimal(text, negative);
 }
 
+bool detail::toIntFullWay(std::string_view text, std::int32_t& value) {
+    const std::optional<std::int32_t> number = toIntFullWay(text);
+    if (number)
+        value = *number;
+    return number.has_value();
+}
+
 }  // namespace velmora

@@ -125,10 +125,11 @@ StoredByteMap readByteMapRows(const RowCells& rows, const std::filesystem::path&
         const std::string_view* cells = rows.row(i);
         for (int k = 0; k < record.byteCount(); ++k) {
             const auto at = static_cast<std::size_t>(k);
-            const std::optional<std::int32_t> value =
-                requiredInteger(cells[at], kByteAttributeNames[at], file, i + 1, k + 1, stored.problems);
-            record.PosB[at] = value ? static_cast<std::uint16_t>(*value) : kNotMapped;
-            if (!value && keepTexts)
+            std::int32_t value = 0;
+            const bool read = requiredInteger(cells[at], kByteAttributeNames[at], file, i + 1, k + 1,
+                                              stored.problems, value);
+            record.PosB[at] = read ? static_cast<std::uint16_t>(value) : kNotMapped;
+            if (!read && keepTexts)
                 stored.unreadable[i][at] = std::string(cells[at]);
         }
     }

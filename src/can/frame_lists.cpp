@@ -174,8 +174,10 @@ FrameListFile<Frame> readFrameList(const RowCells& rows, const std::filesystem::
             if (!isMissingCell(cells[i]))
                 frame.*Layout<Frame>::fields[i].member = std::string(cells[i]);
         }
-        for (std::size_t i : integers)
-            requiredInteger(cells[i], names[i], file, index + 1, 0, list.problems);
+        for (std::size_t i : integers) {
+            std::int32_t checked = 0;
+            requiredInteger(cells[i], names[i], file, index + 1, 0, list.problems, checked);
+        }
     }
     return list;
 }

@@ -78,21 +78,21 @@ const char* byteAttributeName(int index);
 // file's reader so that every window and check can tell it the same way.
 FileProblem missingListProblem(const std::filesystem::path& file, const char* listName);
 
-// The integer in a cell the device needs. A missing attribute or a text that is not
-// an integer adds its problem (row from 1; byteNumber 1 .. 8 for a byte-map position,
-// else 0) and gives nothing. Inline, since every row of a file comes this way.
+// The integer in a cell the device needs, into `value`. A missing attribute or a text
+// that is not an integer adds its problem (row from 1; byteNumber 1 .. 8 for a byte-map
+// position, else 0) and gives false. Inline, since every row of a file comes this way;
+// the number comes back through `value` rather than an optional, which the compiler
+// would pass through memory in a way the processor cannot forward.
 void addIntegerProblem(std::string_view cell, const char* attribute, const std::filesystem::path& file,
                        std::size_t rowNumber, int byteNumber, std::vector<FileProblem>& problems);
 
-inline std::optional<std::int32_t> requiredInteger(std::string_view cell, const char* attribute,
-                                                   const std::filesystem::path& file, std::size_t rowNumber,
-                                                   int byteNumber, std::vector<FileProblem>& problems) {
-    if (!isMissingCell(cell)) {
-        if (const std::optional<std::int32_t> number = toInt(cell))
-            return number;
-    }
+inline bool requiredInteger(std::string_view cell, const char* attribute, const std::filesystem::path& file,
+                            std::size_t rowNumber, int byteNumber, std::vector<FileProblem>& problems,
+                            std::int32_t& value) {
+    if (!isMissingCell(cell) && toInt(cell, value))
+        return true;
     addIntegerProblem(cell, attribute, file, rowNumber, byteNumber, problems);
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace velmora

@@ -20,6 +20,15 @@ TEST_P(NumberConversion, ReadsTextAsSigned32BitInteger) {
 }
 
 // The values of XML files arrive as texts ending at a NUL: read the same way.
+// The form that gives the number through a variable reads every text the same way,
+// and leaves the variable alone for a text that is not a number.
+TEST_P(NumberConversion, GivesTheSameNumberThroughAVariable) {
+    std::int32_t value = 12345;
+    const bool read = toInt(GetParam().text, value);
+    EXPECT_EQ(read, GetParam().expected.has_value()) << "text: \"" << GetParam().text << "\"";
+    EXPECT_EQ(value, GetParam().expected.value_or(12345)) << "text: \"" << GetParam().text << "\"";
+}
+
 TEST_P(NumberConversion, ReadsATextEndingAtNulTheSameWay) {
     const std::string& text = GetParam().text;
     if (text.find('\0') != std::string::npos)
