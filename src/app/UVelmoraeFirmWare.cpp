@@ -36,12 +36,30 @@ namespace {
 constexpr int kStartInterval = 60000;             // first version check one minute after start
 constexpr int kRepeatInterval = 2 * 3600 * 1000;  // then every two hours
 
+// The frames are drawn by their own palette rather than a style sheet, which would
+// route them (and their painting) through the style-sheet engine at every start.
 QFrame* makeShape(QWidget* parent, const char* name, const QRect& geometry) {
     auto* shape = new QFrame(parent);
     shape->setObjectName(QString::fromLatin1(name));
     shape->setGeometry(geometry);
-    shape->setStyleSheet(QStringLiteral("QFrame { border: 1px solid silver; background: transparent; }"));
+    shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+    shape->setLineWidth(1);
+    QPalette palette = shape->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+    shape->setPalette(palette);
     return shape;
+}
+
+// A silver bar without border.
+QFrame* makeBar(QWidget* parent, const char* name) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setFrameStyle(QFrame::NoFrame);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    bar->setPalette(palette);
+    return bar;
 }
 
 }  // namespace
@@ -124,9 +142,7 @@ void TFVelmoraeFirmWare::createControls() {
                 QStringLiteral("color:#808080; text-decoration:none"));
     connect(L_Zandrik, &QLabel::linkActivated, this, [this] { openHomePage(); });
 
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setStyleSheet(QStringLiteral("QFrame { background: silver; border: none; }"));
+    Shape1 = makeBar(this, "Shape1");
 
     for (QPushButton* button :
          {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame, Btn_CAN_Rec_Info,
