@@ -38,6 +38,8 @@ constexpr int kRepeatInterval = 2 * 3600 * 1000;  // then every two hours
 
 // The frames are drawn by their own palette rather than a style sheet, which would
 // route them (and their painting) through the style-sheet engine at every start.
+const QColor kFrameSilver(0xC0, 0xC0, 0xC0);
+
 QFrame* makeShape(QWidget* parent, const char* name, const QRect& geometry) {
     auto* shape = new QFrame(parent);
     shape->setObjectName(QString::fromLatin1(name));
@@ -45,7 +47,7 @@ QFrame* makeShape(QWidget* parent, const char* name, const QRect& geometry) {
     shape->setFrameStyle(QFrame::Box | QFrame::Plain);
     shape->setLineWidth(1);
     QPalette palette = shape->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+    palette.setColor(QPalette::WindowText, kFrameSilver);
     shape->setPalette(palette);
     return shape;
 }
@@ -57,7 +59,7 @@ QFrame* makeBar(QWidget* parent, const char* name) {
     bar->setFrameStyle(QFrame::NoFrame);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    palette.setColor(QPalette::Window, kFrameSilver);
     bar->setPalette(palette);
     return bar;
 }
