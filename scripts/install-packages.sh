@@ -4,13 +4,13 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libpugixml-dev
-          fonts-dejavu-core)
+          qt6-serialbus-dev libqt6serialbus6 libcli11-dev zlib1g-dev fonts-dejavu-core)
 if [ "${1:-run}" = "package" ] || [ "${1:-run}" = "test" ]; then
     packages+=(dpkg-dev file)  # dpkg-shlibdeps finds the package's dependencies
 fi
 if [ "${1:-run}" = "test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-14-dev
-              libxml2-utils python3-canmatrix lintian desktop-file-utils appstream bash-completion man-db xdotool)
+              libxml2-utils python3-canmatrix python3-can can-utils lintian desktop-file-utils appstream bash-completion man-db xdotool)
 fi
 
 missing=()
