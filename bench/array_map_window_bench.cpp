@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "can/UArrayMap.h"
-#include "can/U_Rec_Info.h"
-#include "can/U_Sen_Info.h"
+#include "frames/U_Rec_Info.h"
+#include "frames/U_Sen_Info.h"
+#include "map/UArrayMap.h"
 #include "support/device_project.h"
 #include "support/recording_messages.h"
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "can/dbc_import.h"
-#include "can/dbc_reader.h"
+#include "dbc/dbc_reader.h"
+#include "frames/dbc_import.h"
 #include "language/text_table.h"
 
 #ifdef VELMORA_BENCH_PICKER
-#include "can/UDbc_Picker.h"
+#include "dbc/UDbc_Picker.h"
 #endif
 
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "can/UCAN_Rec_Frames.h"
-#include "can/UCAN_Send_Frame.h"
-#include "can/U_Rec_Info.h"
-#include "can/U_Sen_Info.h"
+#include "frames/UCAN_Rec_Frames.h"
+#include "frames/UCAN_Send_Frame.h"
+#include "frames/U_Rec_Info.h"
+#include "frames/U_Sen_Info.h"
 #include "instruction_counter.h"
 #include "ratio_reporter.h"
 #include "support/device_project.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/xml_file.h"
-#include "can/frame_lists.h"
-#include "can/row_operations.h"
+#include "frames/frame_lists.h"
+#include "frames/row_operations.h"
 #include "language/text_table.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "base/file_io.h"
 #include "base/xml_file.h"
-#include "can/byte_maps.h"
+#include "frames/byte_maps.h"
 #include "language/text_table.h"
 #include "support/english_texts.h"
 

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "can/dbc_import.h"
-#include "can/dbc_reader.h"
-#include "can/dbc_writer.h"
+#include "dbc/dbc_reader.h"
+#include "dbc/dbc_writer.h"
+#include "frames/dbc_import.h"
 #include "language/text_encoding.h"
 #include "language/text_table.h"
+#include "map/dbc_export.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/file_io.h"
 #include "base/xml_file.h"
-#include "can/frame_lists.h"
+#include "frames/frame_lists.h"
 #include "language/text_table.h"
 #include "support/english_texts.h"
 

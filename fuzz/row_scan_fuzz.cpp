@@ -10,7 +10,7 @@
 #include "base/file_io.h"
 #include "base/row_scan.h"
 #include "base/xml_file.h"
-#include "can/project_files.h"
+#include "frames/project_files.h"
 
 namespace {
 

@@ -7,7 +7,8 @@ src=$1
 rank() {
     case $1 in
         base) echo 0 ;; language) echo 1 ;; ui) echo 2 ;; comm) echo 3 ;;
-        can) echo 4 ;; device) echo 5 ;; app | cli) echo 6 ;; *) echo 99 ;;
+        dbc) echo 4 ;; frames) echo 5 ;; map) echo 6 ;; device) echo 7 ;;
+        bus) echo 8 ;; app | cli) echo 9 ;; *) echo 99 ;;
     esac
 }
 failed=0

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -45,6 +46,17 @@ inline std::string upperCaseAscii(std::string_view text) {
 // The text as a JSON string: in quotes, with quote and backslash escaped, line
 // breaks and tabs as \n, \r, \t and the other control characters as \u00XX. Bytes
 // beyond ASCII are kept as they are (the program's texts are UTF-8).
+// The texts one after the other with the separator between them.
+inline std::string joinTexts(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string out;
+    for (const std::string& text : texts) {
+        if (!out.empty())
+            out += separator;
+        out += text;
+    }
+    return out;
+}
+
 inline std::string jsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";

@@ -7,11 +7,12 @@
 #include "base/file_io.h"
 #include "base/numbers.h"
 #include "base/project_folder.h"
-#include "can/dbc_import.h"
-#include "can/dbc_reader.h"
-#include "can/dbc_writer.h"
 #include "cli/commands.h"
+#include "dbc/dbc_reader.h"
+#include "dbc/dbc_writer.h"
+#include "frames/dbc_import.h"
 #include "language/text_table.h"
+#include "map/dbc_export.h"
 
 namespace velmora::cli {
 namespace {

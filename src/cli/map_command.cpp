@@ -1,8 +1,8 @@
 #include <ostream>
 
 #include "base/file_io.h"
-#include "can/array_map.h"
 #include "cli/commands.h"
+#include "map/array_map.h"
 
 namespace velmora::cli {
 namespace {

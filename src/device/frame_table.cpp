@@ -11,10 +11,10 @@
 #include "base/little_endian.h"
 #include "base/numbers.h"
 #include "base/xml_file.h"
-#include "can/byte_maps.h"
-#include "can/frame_lists.h"
-#include "can/project_files.h"
 #include "device/compiler.h"
+#include "frames/byte_maps.h"
+#include "frames/frame_lists.h"
+#include "frames/project_files.h"
 
 namespace velmora {
 namespace {

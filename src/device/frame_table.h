@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/project_folder.h"
-#include "can/project_files.h"
 #include "device/bank_layout.h"
 #include "device/device_parameters.h"
+#include "frames/project_files.h"
 
 namespace velmora {
 

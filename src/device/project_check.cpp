@@ -10,10 +10,10 @@
 
 #include "base/file_io.h"
 #include "base/xml_file.h"
-#include "can/byte_maps.h"
-#include "can/frame_lists.h"
 #include "comm/par_gen.h"
 #include "device/compiler.h"
+#include "frames/byte_maps.h"
+#include "frames/frame_lists.h"
 
 namespace velmora {
 namespace {

@@ -7,11 +7,11 @@
 #include <QtTest>
 
 #include "app/UAbout.h"
-#include "app/UVelmoraeFirmWare.h"
 #include "app/UNew_Project.h"
+#include "app/UVelmoraeFirmWare.h"
 #include "device/UBootTCP.h"
 #include "language/text_table.h"
-#include "can/UArrayMap.h"
+#include "map/UArrayMap.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"

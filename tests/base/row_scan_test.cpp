@@ -8,8 +8,8 @@
 #include "base/file_io.h"
 #include "base/row_scan.h"
 #include "base/xml_file.h"
-#include "can/frame_lists.h"
-#include "can/project_files.h"
+#include "frames/frame_lists.h"
+#include "frames/project_files.h"
 
 // The quick scan is checked against the full reader of the same text (loadXmlText,
 // then rowCellsOf), its independent oracle.

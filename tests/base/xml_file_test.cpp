@@ -8,10 +8,10 @@
 #include "base/file_io.h"
 #include "base/settings.h"
 #include "base/xml_file.h"
-#include "can/byte_maps.h"
-#include "can/frame_lists.h"
 #include "comm/par_gen.h"
 #include "device/update_job.h"
+#include "frames/byte_maps.h"
+#include "frames/frame_lists.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

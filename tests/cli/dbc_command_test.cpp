@@ -8,10 +8,11 @@
 
 #include "base/file_io.h"
 #include "base/project_folder.h"
-#include "can/dbc_reader.h"
-#include "can/dbc_writer.h"
-#include "can/frame_lists.h"
+#include "dbc/dbc_reader.h"
+#include "dbc/dbc_writer.h"
+#include "frames/frame_lists.h"
 #include "language/text_table.h"
+#include "map/dbc_export.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "can/array_map.h"
+#include "map/array_map.h"
 #include "support/device_project.h"
 #include "support/run_program.h"
 

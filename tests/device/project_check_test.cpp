@@ -10,11 +10,11 @@
 #include "base/little_endian.h"
 #include "base/numbers.h"
 #include "base/xml_file.h"
-#include "can/byte_maps.h"
-#include "can/frame_lists.h"
 #include "comm/par_gen.h"
 #include "device/compiler.h"
 #include "device/project_check.h"
+#include "frames/byte_maps.h"
+#include "frames/frame_lists.h"
 #include "support/device_project.h"
 #include "support/english_texts.h"
 
