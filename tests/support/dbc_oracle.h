@@ -11,7 +11,7 @@
 namespace velmora::testing {
 
 // The independent DBC reader and writer of the tests: Debian's python3-canmatrix,
-// driven by tests/can/dbc_oracle.py (see there for the JSON it takes).
+// driven by tests/support/dbc_oracle.py (see there for the JSON it takes).
 
 // Runs the oracle; false (with the reason as a test failure) when it fails, so that a
 // machine without canmatrix fails the test instead of passing it unseen.
