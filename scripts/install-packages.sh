@@ -10,6 +10,7 @@ if [ "${1:-run}" = "package" ] || [ "${1:-run}" = "test" ]; then
 fi
 if [ "${1:-run}" = "test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-14-dev
+              clang-format clang-tidy
               libxml2-utils python3-canmatrix python3-can can-utils lintian desktop-file-utils appstream bash-completion man-db xdotool)
 fi
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <initializer_list>
 
 namespace velmora {
 namespace {
@@ -14,38 +15,58 @@ QPen roundPen(const QColor& colour, double width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// One side of the picture: its wires, the boxes at their ends and the joints on them,
+// drawn in that order.
+struct SidePicture {
+    QColor wire;
+    std::initializer_list<QLineF> wires;
+    QPen boxOutline;
+    QColor boxFill;
+    std::initializer_list<QRectF> boxes;
+    double boxCornerRadius;
+    std::initializer_list<QPointF> joints;
+    double jointRadius;
+};
+
+void drawSide(QPainter& p, const SidePicture& side) {
+    p.setPen(roundPen(side.wire, 6));
+    p.setBrush(Qt::NoBrush);
+    for (const QLineF& wire : side.wires)
+        p.drawLine(wire);
+    p.setPen(side.boxOutline);
+    p.setBrush(side.boxFill);
+    for (const QRectF& box : side.boxes)
+        p.drawRoundedRect(box, side.boxCornerRadius, side.boxCornerRadius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(side.wire);
+    for (const QPointF& joint : side.joints)
+        p.drawEllipse(joint, side.jointRadius, side.jointRadius);
+}
+
 // Two stations on one network line, on the left.
 void drawEthernetSide(QPainter& p) {
     const QColor line(0x1f, 0x5f, 0x9f);
-    p.setPen(roundPen(line, 6));
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QLineF(18, 28, 18, 100));
-    p.drawLine(QLineF(18, 64, 44, 64));
-    p.setPen(QPen(line, 3));
-    p.setBrush(QColor(0x2f, 0x7f, 0xcf));
-    p.drawRoundedRect(QRectF(5, 10, 26, 20), 3, 3);
-    p.drawRoundedRect(QRectF(5, 98, 26, 20), 3, 3);
-    p.setPen(Qt::NoPen);
-    p.setBrush(line);
-    p.drawEllipse(QPointF(18, 64), 6, 6);
+    drawSide(p, {line,
+                 {QLineF(18, 28, 18, 100), QLineF(18, 64, 44, 64)},
+                 QPen(line, 3),
+                 QColor(0x2f, 0x7f, 0xcf),
+                 {QRectF(5, 10, 26, 20), QRectF(5, 98, 26, 20)},
+                 3,
+                 {QPointF(18, 64)},
+                 6});
 }
 
 // The bus's two wires with their terminations, on the right.
 void drawCanSide(QPainter& p) {
-    const QColor wire(0xe0, 0x86, 0x00);
-    p.setPen(roundPen(wire, 6));
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QLineF(104, 16, 104, 112));
-    p.drawLine(QLineF(118, 16, 118, 112));
-    p.drawLine(QLineF(84, 56, 104, 56));
-    p.drawLine(QLineF(84, 72, 118, 72));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5a, 0x4a, 0x3a));
-    p.drawRoundedRect(QRectF(99, 6, 24, 9), 2, 2);
-    p.drawRoundedRect(QRectF(99, 113, 24, 9), 2, 2);
-    p.setBrush(wire);
-    p.drawEllipse(QPointF(104, 56), 5, 5);
-    p.drawEllipse(QPointF(118, 72), 5, 5);
+    drawSide(p, {QColor(0xe0, 0x86, 0x00),
+                 {QLineF(104, 16, 104, 112), QLineF(118, 16, 118, 112), QLineF(84, 56, 104, 56),
+                  QLineF(84, 72, 118, 72)},
+                 QPen(Qt::NoPen),
+                 QColor(0x5a, 0x4a, 0x3a),
+                 {QRectF(99, 6, 24, 9), QRectF(99, 113, 24, 9)},
+                 2,
+                 {QPointF(104, 56), QPointF(118, 72)},
+                 5});
 }
 
 // The converter between them, with its two arrows.

@@ -217,7 +217,8 @@ private slots:
         for (QWidget* window : program.windows()) {
             for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
                 if (button->window() == window && !(button->focusPolicy() & Qt::TabFocus) &&
-                    button->shortcut().isEmpty() && !qobject_cast<QAbstractItemView*>(button->parentWidget()) &&
+                    button->shortcut().isEmpty() &&
+                    !qobject_cast<QAbstractItemView*>(button->parentWidget()) &&
                     !qobject_cast<QLineEdit*>(button->parentWidget()))
                     unreachable << window->objectName() + ": " + describe(button);
             }
