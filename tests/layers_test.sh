@@ -7,7 +7,7 @@ src=$1
 rank() {
     case $1 in
         base) echo 0 ;; language) echo 1 ;; ui) echo 2 ;; comm) echo 3 ;;
-        can) echo 4 ;; device) echo 5 ;; app | cli) echo 6 ;; *) echo 99 ;;
+        can) echo 4 ;; device) echo 5 ;; bus) echo 6 ;; app | cli) echo 7 ;; *) echo 99 ;;
     esac
 }
 failed=0
