@@ -155,9 +155,8 @@ private:
         frame.length = static_cast<std::uint8_t>(count);
     }
 
-    // <channel> <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after.
+    // (<channel>) <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after.
     void readClassicLine(Fields& fields, BusFrame& frame) const {
-        fields.next();  // the channel, already taken
         readIdentifier(fields.next(), frame);
         fields.next();  // the direction
         const std::string_view kind = fields.next();

@@ -120,7 +120,8 @@ void readPayload(std::string_view text, BusFrame& frame) {
         readRemote(text.substr(1), frame);
         return;
     }
-    const std::string_view rest = skipRawDlc(readBytes(text, kMaxClassicLength, frame), frame.length);
+    const std::string_view afterBytes = readBytes(text, kMaxClassicLength, frame);
+    const std::string_view rest = skipRawDlc(afterBytes, frame.length);
     if (!rest.empty())
         fail("data bytes of two hex digits expected, found " + quotedForMessage(rest));
 }
