@@ -105,7 +105,7 @@ const BadLineCase kBadLines[] = {
     {"RemoteLengthTooLarge", "(1.0) can0 123#R9", "the length of a remote frame (one digit from 0 to 8) expected after R, found \"9\""},
     {"RemoteWithData", "(1.0) can0 123#R5AA", "nothing expected after the remote frame's length, found \"AA\""},
     {"FdWithoutFlags", "(1.0) can0 123##", "the CAN FD flags (one hex digit) expected after \"##\", found \"\""},
-    {"FdTooLong", "(1.0) can0 123##000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F40", "more than 64 data bytes"},
+    {"FdTooLong", "(1.0) can0 123##0000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F40", "more than 64 data bytes"},
     {"ErrorFrameRemote", "(1.0) can0 20000080#R", "an error frame cannot be a remote frame"},
     {"ErrorFrameFd", "(1.0) can0 20000080##0", "an error frame cannot be a CAN FD frame"},
     {"UnknownDirection", "(1.0) can0 123#11 X", "the direction R or T or the line's end expected after the frame, found \"X\""},
