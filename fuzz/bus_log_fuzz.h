@@ -14,10 +14,11 @@
 
 namespace velmora::fuzzing {
 
-// A frame that a CAN bus can carry: identifier within its width, length within its
-// kind, flags only where they belong.
+// A frame that a CAN bus can carry: identifier within its width (an error frame's
+// SocketCAN class has 29 bits), length within its kind, flags only where they belong.
 inline bool isPossible(const BusFrame& frame) {
-    const std::uint32_t largest = frame.extended ? kMaxExtendedIdentifier : kMaxStandardIdentifier;
+    const std::uint32_t largest =
+        frame.extended || frame.error ? kMaxExtendedIdentifier : kMaxStandardIdentifier;
     if (frame.identifier > largest)
         return false;
     if (frame.length > (frame.fd ? kMaxFdLength : kMaxClassicLength))

@@ -99,7 +99,7 @@ struct ChannelLoad {
 };
 
 struct BusSummaryReport {
-    std::vector<IdentifierSummary> rows;  // by key: standard before extended, identifiers ascending
+    std::vector<IdentifierSummary> rows;  // by key: standard before extended, then identifier and kind (error frames first, as identifier 0)
     std::uint64_t frames = 0;
     std::int64_t firstMicros = 0;  // the earliest and latest frame of the log
     std::int64_t lastMicros = 0;
