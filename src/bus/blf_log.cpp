@@ -163,6 +163,20 @@ private:
     bool atEnd_ = false;
 };
 
+// A zlib stream, ended however the reader ends (a constructor that throws included).
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit(&stream) != Z_OK)
+            throw FileError("no memory to decompress a BLF log");
+    }
+    ~Inflater() { inflateEnd(&stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream stream{};
+};
+
 // Where a container's data starts in the stream of all containers' data, and where
 // the container is in the file: for the places problems name.
 struct ContainerStart {
@@ -178,11 +192,8 @@ public:
           file_(*source_),
           stream_(2 * kLargestFrameObject + kPiece),
           compressed_(kPiece) {
-        if (inflateInit(&zlib_) != Z_OK)
-            throw FileError("Cannot read file \"" + fileName() + "\": no memory to decompress it");
         readFileHeader();
     }
-    ~BlfLogReader() override { inflateEnd(&zlib_); }
 
     std::optional<BusFrame> next() override {
         for (;;) {
@@ -607,7 +618,8 @@ private:
     BufferedFile file_;
     std::int64_t start_ = 0;
     Container container_;
-    z_stream zlib_{};
+    Inflater inflater_;
+    z_stream& zlib_ = inflater_.stream;
     std::vector<std::uint8_t> stream_;      // container data not yet read: [begin_, end_)
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
