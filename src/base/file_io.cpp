@@ -48,14 +48,7 @@ void refuseUnlessRegular(const fs::path& file, const struct stat& status) {
         failRead(file, "it is not a regular file");
 }
 
-namespace {
-
-// Reads the whole file into a buffer of `Buffer`, one that `resize(n)` gives room for
-// n bytes (keeping those read) and `data()` shows: first the size the file has now and
-// one byte more to see its end at once; a file that grows meanwhile is followed up to
-// the limit. Returns the number of bytes read.
-template <class Buffer>
-std::size_t readRegularFile(const fs::path& file, std::size_t maxBytes, Buffer& buffer) {
+int openRegularFileForReading(const fs::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
         failRead(file, systemReason(errno));
@@ -65,10 +58,33 @@ std::size_t readRegularFile(const fs::path& file, std::size_t maxBytes, Buffer& 
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         failRead(file, systemReason(errno));
-    const OpenFile open{fd};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        failRead(file, systemReason(error));
+    }
+    try {
+        refuseUnlessRegular(file, status);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return fd;
+}
+
+namespace {
+
+// Reads the whole file into a buffer of `Buffer`, one that `resize(n)` gives room for
+// n bytes (keeping those read) and `data()` shows: first the size the file has now and
+// one byte more to see its end at once; a file that grows meanwhile is followed up to
+// the limit. Returns the number of bytes read.
+template <class Buffer>
+std::size_t readRegularFile(const fs::path& file, std::size_t maxBytes, Buffer& buffer) {
+    const OpenFile open{openRegularFileForReading(file)};
+    const int fd = open.fd;
+    struct stat status {};
     if (::fstat(fd, &status) != 0)
         failRead(file, systemReason(errno));
-    refuseUnlessRegular(file, status);
 
     const std::size_t room = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
     std::size_t size = std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), maxBytes) + 1;

@@ -47,6 +47,11 @@ private:
 // Reads a whole file by the rules of readWholeFile.
 FileBytes readWholeFileBytes(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
 
+// Opens a file to be read piece by piece, for files read as a stream rather than whole
+// (logs far larger than memory). Refuses what is not a regular file by the rules of
+// readWholeFile, with the same messages; the caller closes the descriptor returned.
+int openRegularFileForReading(const std::filesystem::path& file);
+
 // Writes a file whole and atomically through a SaveFile, the one way every file of the
 // system is saved: the bytes go to a temporary file in the same folder, which is
 // flushed to disk and then renamed over the target. On any failure the temporary file

@@ -220,6 +220,11 @@ TEST_P(NonRegularFile, EveryReaderRefusesItAtOnceNamingTheFile) {
     EXPECT_EQ(outcomeOf([&] { return readWholeFile(file).size(); }), expected);
     EXPECT_EQ(outcomeOf([&] { return readWholeFileBytes(file).size(); }), expected);
     EXPECT_EQ(outcomeOf([&] {
+                  ::close(openRegularFileForReading(file));
+                  return std::size_t{0};
+              }),
+              expected);
+    EXPECT_EQ(outcomeOf([&] {
                   pugi::xml_document document;
                   loadXmlFile(document, file);
                   return std::size_t{0};

@@ -1,0 +1,253 @@
+#include "bus/asc_log.h"
+
+#include "bus/log_text.h"
+#include "bus/text_log_reader.h"
+
+namespace velmora {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& problem) {
+    throw BadLine(problem);
+}
+
+constexpr std::uint32_t kFdFlagExtendedDataLength = 0x1000;
+constexpr std::uint32_t kFdFlagRemote = 0x10;
+
+// An event's time: digits, a point, digits (as python-can takes them).
+bool isAscTime(std::string_view field) {
+    const std::size_t point = field.find('.');
+    if (point == std::string_view::npos || point == 0 || point + 1 == field.size())
+        return false;
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (i != point && !isDecimalDigit(field[i]))
+            return false;
+    return true;
+}
+
+bool isChannelNumber(std::string_view field) {
+    return parseDecimal(field).has_value();
+}
+
+bool isDirection(std::string_view field) {
+    return equalsIgnoringCase(field, "Rx") || equalsIgnoringCase(field, "Tx");
+}
+
+class AscLogReader : public TextLogReader {
+public:
+    AscLogReader(std::unique_ptr<ByteSource> source, BusLogOptions options)
+        : TextLogReader(BusLogFormat::Asc, std::move(source), options) {}
+
+private:
+    LineKind parseLine(std::string_view line, BusFrame& frame) override {
+        Fields fields(line);
+        const std::string_view first = fields.next();
+        if (first.empty() || first.starts_with("//"))
+            return LineKind::Other;
+        if (!isAscTime(first)) {
+            readHeaderLine(first, fields);
+            return LineKind::Other;
+        }
+        frame.timeMicros = eventTime(first);
+        const std::string_view second = fields.next();
+        if (second == "CANFD") {
+            readFdLine(fields, frame);
+            return LineKind::Frame;
+        }
+        if (!isChannelNumber(second))
+            return LineKind::Other;
+        Fields after = fields;
+        const std::string_view third = after.next();
+        if (equalsIgnoringCase(third, "ErrorFrame")) {
+            readErrorFrame(second, frame);
+            return LineKind::Frame;
+        }
+        if (!isDirection(after.next()))
+            return LineKind::Other;  // statistics, chip states, TxRq and other events
+        frame.channel.number = channelNumber(second);
+        readClassicLine(fields, frame);
+        return LineKind::Frame;
+    }
+
+    void readHeaderLine(std::string_view first, Fields& fields) {
+        if (equalsIgnoringCase(first, "date")) {
+            setStartText(std::string(fields.rest()));
+        } else if (equalsIgnoringCase(first, "base")) {
+            readBase(fields);
+        } else if (equalsIgnoringCase(first, "begin")) {
+            previousTime_ = 0;  // a new trigger block counts from its own start
+        }
+    }
+
+    void readBase(Fields& fields) {
+        const std::string_view base = fields.next();
+        if (!equalsIgnoringCase(base, "hex") && !equalsIgnoringCase(base, "dec"))
+            fail("base hex or base dec expected, found " + quotedForMessage(base));
+        decimal_ = equalsIgnoringCase(base, "dec");
+        const std::string_view keyword = fields.next();
+        if (keyword.empty())
+            return;
+        const std::string_view kind = fields.next();
+        if (!equalsIgnoringCase(keyword, "timestamps") ||
+            !(equalsIgnoringCase(kind, "absolute") || equalsIgnoringCase(kind, "relative")))
+            fail("timestamps absolute or timestamps relative expected after the base");
+        relative_ = equalsIgnoringCase(kind, "relative");
+    }
+
+    std::int64_t eventTime(std::string_view field) {
+        const std::optional<std::int64_t> time = parseScaledDecimal(field, 6);
+        if (!time)
+            fail("the time " + quotedForMessage(field) + " is too large");
+        if (!relative_)
+            return *time;
+        if (*time > INT64_MAX - previousTime_)
+            fail("the time " + quotedForMessage(field) + " added to the times before it is too large");
+        previousTime_ += *time;
+        return previousTime_;
+    }
+
+    static int channelNumber(std::string_view field) {
+        return static_cast<int>(*parseDecimal(field)) - 1;
+    }
+
+    static void readErrorFrame(std::string_view channel, BusFrame& frame) {
+        frame.error = true;
+        frame.channel.number = channelNumber(channel);
+    }
+
+    std::uint32_t number(std::string_view field, const char* what) const {
+        const std::optional<std::uint32_t> value = decimal_ ? parseDecimal(field) : parseHex(field);
+        if (!value)
+            fail(std::string(what) + (decimal_ ? " (decimal)" : " (hex)") + " expected, found " +
+                 quotedForMessage(field));
+        return *value;
+    }
+
+    void readIdentifier(std::string_view field, BusFrame& frame) const {
+        if (!field.empty() && (field.back() == 'x' || field.back() == 'X')) {
+            frame.extended = true;
+            field.remove_suffix(1);
+        }
+        frame.identifier = number(field, "an identifier");
+        const std::uint32_t largest = frame.extended ? kMaxExtendedIdentifier : kMaxStandardIdentifier;
+        if (frame.identifier > largest)
+            fail("the identifier " + quotedForMessage(field) + " is too large for " +
+                 (frame.extended ? "29 bits" : "11 bits (a 29-bit one ends in x)"));
+    }
+
+    std::uint8_t dlc(std::string_view field) const {
+        const std::uint32_t value = number(field, "a DLC");
+        if (value > 15)
+            fail("the DLC " + quotedForMessage(field) + " is larger than 15");
+        return static_cast<std::uint8_t>(value);
+    }
+
+    void readBytes(Fields& fields, std::size_t count, BusFrame& frame) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view field = fields.next();
+            if (field.empty())
+                fail(std::to_string(count) + " data bytes expected, found " + std::to_string(i));
+            const std::uint32_t byte = number(field, "a data byte");
+            if (byte > 0xFF || field.size() > (decimal_ ? 3u : 2u))
+                fail("a data byte " + quotedForMessage(field) + " is larger than one byte");
+            frame.data[i] = static_cast<std::uint8_t>(byte);
+        }
+        frame.length = static_cast<std::uint8_t>(count);
+    }
+
+    // (<channel>) <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after.
+    void readClassicLine(Fields& fields, BusFrame& frame) const {
+        readIdentifier(fields.next(), frame);
+        fields.next();  // the direction
+        const std::string_view kind = fields.next();
+        if (equalsIgnoringCase(kind, "r")) {
+            frame.remote = true;
+            Fields after = fields;
+            const std::string_view field = after.next();
+            const std::optional<std::uint32_t> length = decimal_ ? parseDecimal(field) : parseHex(field);
+            if (length && *length <= 15)
+                frame.length = static_cast<std::uint8_t>(std::min<std::uint32_t>(*length, kMaxClassicLength));
+            return;
+        }
+        if (!equalsIgnoringCase(kind, "d"))
+            fail("d (data) or r (remote) expected after the direction, found " + quotedForMessage(kind));
+        // A classic frame's DLC above 8 still carries 8 bytes.
+        readBytes(fields, std::min<std::size_t>(dlc(fields.next()), kMaxClassicLength), frame);
+    }
+
+    // CANFD <channel> Rx|Tx <id> [<name>] <brs> <esi> <dlc> <length> <bytes…> [<duration> <bits> <flags> …]
+    void readFdLine(Fields& fields, BusFrame& frame) const {
+        const std::string_view channel = fields.next();
+        if (!isChannelNumber(channel))
+            fail("a channel number expected after CANFD, found " + quotedForMessage(channel));
+        frame.channel.number = channelNumber(channel);
+        const std::string_view direction = fields.next();
+        if (!isDirection(direction))
+            fail("Rx or Tx expected after the channel, found " + quotedForMessage(direction));
+        Fields after = fields;
+        if (equalsIgnoringCase(after.next(), "ErrorFrame")) {
+            frame.error = true;
+            return;
+        }
+        readIdentifier(fields.next(), frame);
+        std::string_view brs = fields.next();
+        if (!brs.empty() && !isChannelNumber(brs))
+            brs = fields.next();  // a symbolic name came first
+        const std::string_view esi = fields.next();
+        if ((brs != "0" && brs != "1") || (esi != "0" && esi != "1"))
+            fail("the bit rate switch and error state indicator (0 or 1 each) expected after the identifier");
+        const std::uint8_t code = dlc(fields.next());
+        const std::string_view lengthField = fields.next();
+        const std::optional<std::uint32_t> length = parseDecimal(lengthField);
+        if (!length || *length > kMaxFdLength)
+            fail("the data length (decimal, at most 64) expected after the DLC, found " + quotedForMessage(lengthField));
+        readBytes(fields, *length, frame);
+        readFdFlags(fields, frame);
+        if (frame.fd) {
+            frame.fdFlags = static_cast<std::uint8_t>((brs == "1" ? kFdBitRateSwitch : 0) |
+                                                      (esi == "1" ? kFdErrorStateIndicator : 0));
+        } else if (frame.remote) {
+            frame.length = static_cast<std::uint8_t>(std::min<std::size_t>(code, kMaxClassicLength));
+        } else if (frame.length > kMaxClassicLength) {
+            fail("a classic frame (flags without 1000) of " + std::to_string(frame.length) + " bytes");
+        }
+    }
+
+    // The flags come third after the data; a line without them is a CAN FD frame.
+    static void readFdFlags(Fields& fields, BusFrame& frame) {
+        fields.next();  // message duration
+        fields.next();  // message length in bits
+        const std::string_view field = fields.next();
+        const std::optional<std::uint32_t> flags = parseHex(field);
+        if (field.empty()) {
+            frame.fd = true;
+            return;
+        }
+        if (!flags)
+            fail("the flags (hex) expected after the message's duration and length, found " + quotedForMessage(field));
+        frame.fd = (*flags & kFdFlagExtendedDataLength) != 0;
+        frame.remote = !frame.fd && (*flags & kFdFlagRemote) != 0;
+    }
+
+    bool decimal_ = false;
+    bool relative_ = false;
+    std::int64_t previousTime_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<BusLogReader> openAscLog(std::unique_ptr<ByteSource> source, BusLogOptions options) {
+    return std::make_unique<AscLogReader>(std::move(source), options);
+}
+
+bool looksLikeAscLog(std::string_view head) {
+    const std::string_view line = firstNonBlankLine(head);
+    for (const std::string_view start : {"date ", "base ", "//", "begin triggerblock", "internal events logged",
+                                         "no internal events logged"})
+        if (startsWithIgnoringCase(line, start))
+            return true;
+    Fields fields(line);
+    return isAscTime(fields.next());
+}
+
+}  // namespace velmora
