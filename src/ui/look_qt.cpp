@@ -131,6 +131,38 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
             drawSheet(p, grey, QRectF(8, 6, 22, 28));
             drawSheet(p, grey, QRectF(18, 14, 22, 28));
             break;
+        case ButtonPicture::Bus:
+            // Two lines of a bus with the nodes on them.
+            p.setPen(QPen(grey, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(4, 30), QPointF(44, 30));
+            p.drawLine(QPointF(4, 38), QPointF(44, 38));
+            p.setPen(QPen(grey, 2));
+            for (int x : {10, 24, 38})
+                p.drawLine(QPointF(x, 18), QPointF(x, 30));
+            p.setPen(QPen(blue.darker(120), 1.5));
+            p.setBrush(blue);
+            p.drawRect(QRectF(5, 6, 10, 12));
+            p.setBrush(green);
+            p.drawRect(QRectF(19, 6, 10, 12));
+            p.setBrush(amber);
+            p.drawRect(QRectF(33, 6, 10, 12));
+            break;
+        case ButtonPicture::Play:
+            p.setBrush(green);
+            p.setPen(QPen(green.darker(130), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolygon(QPolygonF({QPointF(12, 8), QPointF(40, 24), QPointF(12, 40)}));
+            break;
+        case ButtonPicture::Pause:
+            p.setBrush(grey);
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(11, 8, 9, 32), 2, 2);
+            p.drawRoundedRect(QRectF(28, 8, 9, 32), 2, 2);
+            break;
+        case ButtonPicture::Record:
+            p.setBrush(red);
+            p.setPen(QPen(red.darker(130), 2));
+            p.drawEllipse(QRectF(9, 9, 30, 30));
+            break;
     }
 }
 

@@ -103,7 +103,11 @@ enum class ButtonPicture {
     Previous,
     Next,
     Check,
-    Map
+    Map,
+    Bus,
+    Play,
+    Pause,
+    Record
 };
 QIcon buttonIcon(ButtonPicture picture);
 
