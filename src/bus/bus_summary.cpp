@@ -121,6 +121,20 @@ FrameBits frameBits(const BusFrame& frame) {
 
 // ---- The summary ----------------------------------------------------------------
 
+namespace {
+
+void countLength(std::vector<std::pair<std::uint8_t, std::uint64_t>>& lengths, std::uint8_t length) {
+    auto at = lengths.begin();
+    while (at != lengths.end() && at->first < length)
+        ++at;
+    if (at != lengths.end() && at->first == length)
+        ++at->second;
+    else
+        lengths.insert(at, {length, 1});
+}
+
+}  // namespace
+
 std::uint32_t BusSummary::channelIndex(const BusChannel& channel) {
     const auto [at, added] = channelIndices_.try_emplace(channel, static_cast<std::uint32_t>(channels_.size()));
     if (added)
@@ -152,7 +166,7 @@ void BusSummary::add(const BusFrame& frame) {
     }
     row.last = std::max(row.last, time);
     ++row.count;
-    row.lengths.set(std::min<std::size_t>(frame.length, kMaxFdLength));
+    countLength(row.lengths, static_cast<std::uint8_t>(std::min<std::size_t>(frame.length, kMaxFdLength)));
     if (std::find(row.channels.begin(), row.channels.end(), channel) == row.channels.end())
         row.channels.push_back(channel);
 }
@@ -179,9 +193,10 @@ BusSummaryReport BusSummary::report(const BusTiming& timing) const {
         IdentifierSummary summary;
         summary.key = key;
         summary.count = row.count;
-        for (std::size_t length = 0; length <= kMaxFdLength; ++length)
-            if (row.lengths.test(length))
-                summary.lengths.push_back(static_cast<std::uint8_t>(length));
+        for (const auto& [length, count] : row.lengths) {
+            summary.lengths.push_back(length);
+            summary.lengthCounts.push_back(count);
+        }
         summary.firstMicros = row.first;
         summary.lastMicros = row.last;
         summary.periodMicros = row.gaps.median();

@@ -1,5 +1,4 @@
 #pragma once
-#include <bitset>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -60,6 +59,7 @@ struct IdentifierSummary {
     SummaryKey key;
     std::uint64_t count = 0;
     std::vector<std::uint8_t> lengths;  // every length seen, ascending
+    std::vector<std::uint64_t> lengthCounts;  // how many frames had each of `lengths`
     std::int64_t firstMicros = 0;  // the earliest and latest of its frames
     std::int64_t lastMicros = 0;
     std::optional<std::int64_t> periodMicros;  // the median gap between its frames
@@ -118,7 +118,8 @@ public:
 private:
     struct Row {
         std::uint64_t count = 0;
-        std::bitset<kMaxFdLength + 1> lengths;  // bit n: length n seen
+        // Each length seen and its frames, ascending: a row mostly has one length.
+        std::vector<std::pair<std::uint8_t, std::uint64_t>> lengths;
         std::int64_t first = 0;
         std::int64_t last = 0;
         std::int64_t largestGap = 0;

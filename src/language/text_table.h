@@ -12,7 +12,7 @@ namespace velmora {
 // only replace entries.
 class TextTable {
 public:
-    static constexpr int kTextCount = 2700;
+    static constexpr int kTextCount = 2800;
 
     // Text number n; a number outside the table reads as a single blank.
     const std::string& operator[](int number) const;

@@ -1,0 +1,146 @@
+#include "bus/bus_replay.h"
+
+#include <algorithm>
+#include <utility>
+#include <array>
+#include <limits>
+
+#include "frames/project_files.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::int64_t kMicrosPerMs = 1000;
+
+// Events without a row (unknown identifiers) come after those of the rows.
+std::size_t rowOrder(const ReplayEvent& event) {
+    return event.frameRow.value_or(std::numeric_limits<std::size_t>::max());
+}
+
+}  // namespace
+
+std::string_view replayEventName(ReplayEventKind kind) {
+    static constexpr std::array<std::string_view, 4> kNames{"timeout", "recovered", "length", "unknown"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+ReceiveReplay::ReceiveReplay(const CompiledFrames& frames) : input_(frames.inputSize, 0) {
+    entries_.reserve(frames.receive.size());
+    for (const CompiledFrame& frame : frames.receive) {
+        byIdentifier_[keyOf(frame.identifier(), frame.extended())].push_back(entries_.size());
+        EntryState state;
+        state.frame = frame;
+        entries_.push_back(std::move(state));
+    }
+}
+
+void ReceiveReplay::feed(const BusFrame& frame) {
+    const std::int64_t time = started_ ? std::max(frame.timeMicros, now_) : frame.timeMicros;
+    moveTimeTo(time);
+    if (frame.error)
+        return;
+    const IdentifierKey key = keyOf(frame.identifier, frame.extended);
+    const auto at = byIdentifier_.find(key);
+    if (at == byIdentifier_.end()) {
+        if (unknownTold_.insert(key).second)
+            pendingEvents_.push_back(
+                {time, ReplayEventKind::Unknown, std::nullopt, frame.identifier, frame.extended, frame.length});
+        return;
+    }
+    // The converter speaks classic CAN: only data frames carry bytes to it.
+    if (frame.remote || frame.fd)
+        return;
+    for (const std::size_t entry : at->second)
+        receive(entries_[entry], frame, time);
+}
+
+void ReceiveReplay::receive(EntryState& state, const BusFrame& frame, std::int64_t time) {
+    const CompiledFrame& compiled = state.frame;
+    const std::size_t row = compiled.row;
+    if (state.timedOut) {
+        pendingEvents_.push_back(
+            {time, ReplayEventKind::Recovered, row, compiled.identifier(), compiled.extended(), std::nullopt});
+        state.timedOut = false;
+    }
+    if (frame.length != compiled.entry.Dimension && state.lengthsTold.insert(frame.length).second)
+        pendingEvents_.push_back(
+            {time, ReplayEventKind::Length, row, compiled.identifier(), compiled.extended(), frame.length});
+
+    const std::size_t carried = std::min<std::size_t>({frame.length, compiled.entry.Dimension, kMaxClassicLength});
+    for (std::size_t k = 0; k < carried; ++k) {
+        const std::uint16_t position = compiled.entry.Positions[k];
+        if (position == kNotMapped || position >= input_.size() || input_[position] == frame.data[k])
+            continue;
+        pendingChanges_.push_back({time, position, input_[position], frame.data[k], row, compiled.identifier(),
+                                   compiled.extended(), static_cast<int>(k + 1)});
+        input_[position] = frame.data[k];
+    }
+
+    if (compiled.entry.TimeOut == 0)
+        return;
+    const std::size_t index = static_cast<std::size_t>(&state - entries_.data());
+    if (state.seen)
+        deadlines_.erase({state.lastMicros + compiled.entry.TimeOut * kMicrosPerMs, index});
+    state.seen = true;
+    state.lastMicros = time;
+    deadlines_.insert({time + compiled.entry.TimeOut * kMicrosPerMs, index});
+}
+
+void ReceiveReplay::advanceTo(std::int64_t micros) {
+    moveTimeTo(started_ ? std::max(micros, now_) : micros);
+}
+
+void ReceiveReplay::moveTimeTo(std::int64_t micros) {
+    if (started_ && micros == now_)
+        return;
+    tellTimeouts(micros);
+    settle(micros);
+    now_ = micros;
+    started_ = true;
+}
+
+// A gap passes the time-out only when it is longer: a frame right at the time-out is
+// still in time.
+void ReceiveReplay::tellTimeouts(std::int64_t before) {
+    while (!deadlines_.empty() && deadlines_.begin()->first < before) {
+        const auto [deadline, index] = *deadlines_.begin();
+        deadlines_.erase(deadlines_.begin());
+        EntryState& state = entries_[index];
+        state.timedOut = true;
+        pendingEvents_.push_back({deadline, ReplayEventKind::Timeout, state.frame.row, state.frame.identifier(),
+                                  state.frame.extended(), std::nullopt});
+    }
+}
+
+void ReceiveReplay::settle(std::int64_t before) {
+    std::stable_sort(pendingChanges_.begin(), pendingChanges_.end(), [](const InputChange& a, const InputChange& b) {
+        if (a.timeMicros != b.timeMicros)
+            return a.timeMicros < b.timeMicros;
+        return a.frameRow != b.frameRow ? a.frameRow < b.frameRow : a.dataByte < b.dataByte;
+    });
+    std::stable_sort(pendingEvents_.begin(), pendingEvents_.end(), [](const ReplayEvent& a, const ReplayEvent& b) {
+        return a.timeMicros != b.timeMicros ? a.timeMicros < b.timeMicros : rowOrder(a) < rowOrder(b);
+    });
+    const auto moveSettled = [before](auto& pending, auto& settled) {
+        const auto end = std::find_if(pending.begin(), pending.end(),
+                                      [before](const auto& item) { return item.timeMicros >= before; });
+        settled.insert(settled.end(), pending.begin(), end);
+        pending.erase(pending.begin(), end);
+    };
+    moveSettled(pendingChanges_, changes_);
+    moveSettled(pendingEvents_, events_);
+}
+
+void ReceiveReplay::finish() {
+    settle(std::numeric_limits<std::int64_t>::max());
+}
+
+std::vector<InputChange> ReceiveReplay::takeChanges() {
+    return std::exchange(changes_, {});
+}
+
+std::vector<ReplayEvent> ReceiveReplay::takeEvents() {
+    return std::exchange(events_, {});
+}
+
+}  // namespace velmora

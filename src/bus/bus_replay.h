@@ -1,0 +1,104 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "bus/bus_frame.h"
+#include "bus/compiled_frames.h"
+
+namespace velmora {
+
+// A byte of the input array that a frame changed.
+struct InputChange {
+    std::int64_t timeMicros = 0;
+    std::uint32_t position = 0;
+    std::uint8_t oldValue = 0;
+    std::uint8_t newValue = 0;
+    std::size_t frameRow = 0;  // the receive frame's row
+    std::uint32_t identifier = 0;
+    bool extended = false;
+    int dataByte = 0;  // 1 .. 8
+};
+
+enum class ReplayEventKind { Timeout, Recovered, Length, Unknown };
+
+// "timeout", "recovered", "length", "unknown".
+std::string_view replayEventName(ReplayEventKind kind);
+
+// What the receive path would notice without changing a byte: the device's answer to
+// it is its firmware's business.
+struct ReplayEvent {
+    std::int64_t timeMicros = 0;
+    ReplayEventKind kind = ReplayEventKind::Timeout;
+    std::optional<std::size_t> frameRow;  // none for an identifier no entry takes
+    std::uint32_t identifier = 0;
+    bool extended = false;
+    std::optional<std::uint8_t> length;  // the frame's, for length and unknown
+};
+
+// The converter's receive path over the compiled frame table, fed frame by frame in the
+// order of the bus (a log, or a live bus). A classic data frame whose identifier and
+// format equal a receive entry's writes the bytes it carries to that entry's input
+// positions, every such entry in row order; the bytes it does not carry stay as they
+// were. Remote, error and CAN FD frames write nothing. An entry's supervision starts
+// with its first frame: when a gap passes its TimeOut (0: none), `timeout` is told at
+// the last frame's time plus the TimeOut and `recovered` at the next frame; `length`
+// the first time an entry receives each length other than its Dimension; `unknown` the
+// first time each identifier and format no entry takes appears.
+//
+// What happened is handed out in time order, at equal times changes first, then events,
+// each by row (and byte); unknown identifiers after the rows. Time never goes back: a
+// frame older than one fed before counts as arriving with it.
+class ReceiveReplay {
+public:
+    explicit ReceiveReplay(const CompiledFrames& frames);
+
+    void feed(const BusFrame& frame);
+    // Lets time pass up to `micros` (frames fed later must not be older): time-outs due
+    // before it are told.
+    void advanceTo(std::int64_t micros);
+    // What is settled: the changes and events before the current time, and at it once
+    // no more frames of that time can come (after advanceTo past it, or finish).
+    std::vector<InputChange> takeChanges();
+    std::vector<ReplayEvent> takeEvents();
+    // The end of the bus: what happened at the last time is settled too.
+    void finish();
+
+    const std::vector<std::uint8_t>& input() const { return input_; }
+    std::int64_t now() const { return now_; }
+
+private:
+    struct EntryState {
+        CompiledFrame frame;
+        bool seen = false;
+        bool timedOut = false;
+        std::int64_t lastMicros = 0;
+        std::set<std::uint8_t> lengthsTold;
+    };
+    using IdentifierKey = std::uint64_t;  // the identifier, with bit 32 set for 29 bits
+
+    static IdentifierKey keyOf(std::uint32_t identifier, bool extended) {
+        return identifier | (extended ? std::uint64_t{1} << 32 : 0);
+    }
+    void moveTimeTo(std::int64_t micros);
+    void tellTimeouts(std::int64_t before);
+    void receive(EntryState& state, const BusFrame& frame, std::int64_t time);
+    void settle(std::int64_t before);
+
+    std::vector<EntryState> entries_;
+    std::unordered_map<IdentifierKey, std::vector<std::size_t>> byIdentifier_;  // entries in row order
+    std::set<IdentifierKey> unknownTold_;
+    std::set<std::pair<std::int64_t, std::size_t>> deadlines_;  // supervised entries: time-out time, entry
+    std::vector<std::uint8_t> input_;
+    std::int64_t now_ = 0;
+    bool started_ = false;
+    std::vector<InputChange> pendingChanges_, changes_;
+    std::vector<ReplayEvent> pendingEvents_, events_;
+};
+
+}  // namespace velmora
