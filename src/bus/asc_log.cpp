@@ -109,9 +109,7 @@ private:
         return previousTime_;
     }
 
-    static int channelNumber(std::string_view field) {
-        return static_cast<int>(*parseDecimal(field)) - 1;
-    }
+    static int channelNumber(std::string_view field) { return static_cast<int>(*parseDecimal(field)) - 1; }
 
     static void readErrorFrame(std::string_view channel, BusFrame& frame) {
         frame.error = true;
@@ -203,7 +201,8 @@ private:
         const std::string_view lengthField = fields.next();
         const std::optional<std::uint32_t> length = parseDecimal(lengthField);
         if (!length || *length > kMaxFdLength)
-            fail("the data length (decimal, at most 64) expected after the DLC, found " + quotedForMessage(lengthField));
+            fail("the data length (decimal, at most 64) expected after the DLC, found " +
+                 quotedForMessage(lengthField));
         readBytes(fields, *length, frame);
         readFdFlags(fields, frame);
         if (frame.fd) {
@@ -227,7 +226,8 @@ private:
             return;
         }
         if (!flags)
-            fail("the flags (hex) expected after the message's duration and length, found " + quotedForMessage(field));
+            fail("the flags (hex) expected after the message's duration and length, found " +
+                 quotedForMessage(field));
         frame.fd = (*flags & kFdFlagExtendedDataLength) != 0;
         frame.remote = !frame.fd && (*flags & kFdFlagRemote) != 0;
     }
@@ -245,8 +245,8 @@ std::unique_ptr<BusLogReader> openAscLog(std::unique_ptr<ByteSource> source, Bus
 
 bool looksLikeAscLog(std::string_view head) {
     const std::string_view line = firstNonBlankLine(head);
-    for (const std::string_view start : {"date ", "base ", "//", "begin triggerblock", "internal events logged",
-                                         "no internal events logged"})
+    for (const std::string_view start : {"date ", "base ", "//", "begin triggerblock",
+                                         "internal events logged", "no internal events logged"})
         if (startsWithIgnoringCase(line, start))
             return true;
     Fields fields(line);
@@ -300,8 +300,8 @@ std::string ascFdLine(const BusFrame& frame, const std::string& time) {
     constexpr std::uint32_t kFdFlagErrorState = 0x4000;
     const bool brs = (frame.fdFlags & kFdBitRateSwitch) != 0;
     const bool esi = (frame.fdFlags & kFdErrorStateIndicator) != 0;
-    const std::uint32_t flags = kFdFlagExtendedDataLength | (brs ? kFdFlagBitRateSwitch : 0) |
-                                (esi ? kFdFlagErrorState : 0);
+    const std::uint32_t flags =
+        kFdFlagExtendedDataLength | (brs ? kFdFlagBitRateSwitch : 0) | (esi ? kFdFlagErrorState : 0);
     char head[96];
     std::snprintf(head, sizeof head, "%s CANFD %3d Rx %10s %d %d %X %2u", time.c_str(), ascChannel(frame),
                   ascIdentifier(frame).c_str(), brs ? 1 : 0, esi ? 1 : 0,
@@ -319,8 +319,8 @@ std::string ascFdLine(const BusFrame& frame, const std::string& time) {
 
 std::string ascHeader(std::time_t start, int startMillis) {
     const std::string date = ascDate(start, startMillis);
-    return "date " + date + "\nbase hex  timestamps absolute\ninternal events logged\nBegin Triggerblock " + date +
-           "\n" + ascTime(0) + " Start of measurement\n";
+    return "date " + date + "\nbase hex  timestamps absolute\ninternal events logged\nBegin Triggerblock " +
+           date + "\n" + ascTime(0) + " Start of measurement\n";
 }
 
 std::string ascLine(const BusFrame& frame, std::int64_t startMicros) {

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "bus/compiled_frames.h"
 #include "map/array_map.h"
 
 namespace velmora {
@@ -31,12 +32,6 @@ std::string_view busEventName(BusEventKind kind) {
     return "";
 }
 
-std::string busIdentifierText(std::uint32_t identifier) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%" PRIX32, identifier);
-    return text;
-}
-
 namespace {
 
 std::string secondsText(std::int64_t micros) {
@@ -56,7 +51,7 @@ std::string busEventsCsv(const std::vector<BusEvent>& events, std::int64_t start
     for (const BusEvent& event : events) {
         out += secondsText(event.timeMicros - startMicros) + ';';
         if (event.hasIdentifier)
-            out += busIdentifierText(event.identifier);
+            out += hexCobId(event.identifier);
         out += ';';
         out += busEventName(event.kind);
         out += ';' + csvField(event.detail) + '\n';

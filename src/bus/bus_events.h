@@ -9,7 +9,17 @@ namespace velmora {
 // What the bus window lists as events: the converter's view of its frames (a receive
 // frame timing out and coming back, a frame of another length than configured, an
 // identifier it does not know), bus errors, and the interface's or log's own states.
-enum class BusEventKind { TimeOut, Recovered, LengthDiffers, Unknown, BusError, Connected, Disconnected, Lost, LogEnd };
+enum class BusEventKind {
+    TimeOut,
+    Recovered,
+    LengthDiffers,
+    Unknown,
+    BusError,
+    Connected,
+    Disconnected,
+    Lost,
+    LogEnd
+};
 
 struct BusEvent {
     std::int64_t timeMicros = 0;  // in the frames' clock
@@ -25,9 +35,6 @@ struct BusEvent {
 // The name a CSV export gives a kind: timeout, recovered, length, unknown, bus_error,
 // connected, disconnected, lost, log_end.
 std::string_view busEventName(BusEventKind kind);
-
-// "0x" and upper-case hex, as the frame lists write an identifier.
-std::string busIdentifierText(std::uint32_t identifier);
 
 inline constexpr const char* kBusEventsCsvHeader = "time_s;cob_id;event;detail";
 

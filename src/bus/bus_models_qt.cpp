@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "bus/bus_window_text.h"
+#include "bus/compiled_frames.h"
 #include "dbc/dbc_messages.h"
 #include "map/array_map_paint_qt.h"
 #include "ui/app_context_qt.h"
@@ -26,7 +27,8 @@ constexpr int kExtendedBits = dbc_text::k29Bits;
 
 QString hexByte(std::uint8_t byte) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    return QString{QLatin1Char(kDigits[byte >> 4]), QLatin1Char(kDigits[byte & 0x0F])};
+    const QChar digits[] = {QLatin1Char(kDigits[byte >> 4]), QLatin1Char(kDigits[byte & 0x0F])};
+    return QString(digits, 2);
 }
 
 QColor blend(const QColor& from, const QColor& to, double share) {
@@ -46,7 +48,7 @@ QColor freshColour(std::size_t row) {
 }  // namespace
 
 QString identifierText(const SummaryKey& key) {
-    return QString::fromStdString(busIdentifierText(key.identifier));
+    return QString::fromStdString(hexCobId(key.identifier));
 }
 
 QString dataText(const std::uint8_t* data, std::size_t length) {
@@ -67,25 +69,17 @@ BusFramesModel::BusFramesModel(const AppContext& context, QObject* parent)
     : QAbstractTableModel(parent), context_(context) {}
 
 void BusFramesModel::setConfiguration(std::vector<ConfiguredFrame> frames) {
-    beginResetModel();
     frames_ = std::move(frames);
+    clearTraffic();
+}
+
+void BusFramesModel::clearTraffic() {
+    beginResetModel();
     lines_.clear();
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         if (!frames_[i].send && lineOf(frames_[i].key) < 0)
             lines_.push_back(Line{frames_[i].key, std::nullopt, i});
     }
-    watchRowsTaken_ = 0;
-    shownSerial_ = 0;
-    watch_ = nullptr;
-    endResetModel();
-}
-
-void BusFramesModel::clearTraffic() {
-    beginResetModel();
-    std::erase_if(lines_, [](const Line& line) { return !line.configured || frames_.empty(); });
-    for (Line& line : lines_)
-        line.watchRow.reset();
-    std::erase_if(lines_, [this](const Line& line) { return frames_[*line.configured].send; });
     watchRowsTaken_ = 0;
     shownSerial_ = 0;
     endResetModel();
@@ -193,9 +187,9 @@ QString BusFramesModel::stateText(const LineState& state) const {
             text = context_.text(tx::kSendRow) + QString::number(state.row);
             break;
     }
-    for (const auto& [flag, number] : {std::pair{state.neverCame, tx::kNeverCame},
-                                       std::pair{state.lengthDiffers, tx::kLengthDiffers},
-                                       std::pair{state.timingOut, tx::kTimingOut}}) {
+    for (const auto& [flag, number] :
+         {std::pair{state.neverCame, tx::kNeverCame}, std::pair{state.lengthDiffers, tx::kLengthDiffers},
+          std::pair{state.timingOut, tx::kTimingOut}}) {
         if (flag)
             text += QStringLiteral(", ") + context_.text(number);
     }
@@ -224,7 +218,8 @@ QString BusFramesModel::text(const Line& line, int column) const {
             return period ? QString::number(static_cast<double>(*period) / 1000.0, 'f', 1) : QString();
         }
         case Data:
-            return row && line.key.kind != FrameKind::Remote ? dataText(row->data.data(), row->length) : QString();
+            return row && line.key.kind != FrameKind::Remote ? dataText(row->data.data(), row->length)
+                                                             : QString();
         case Length:
             return row ? QString::number(row->length) : QString();
         case State:
@@ -238,7 +233,8 @@ QVariant BusFramesModel::sortValue(const Line& line, int column) const {
     const WatchedIdentifier* row = watched(line);
     switch (column) {
         case Identifier:
-            return QVariant::fromValue<qulonglong>((line.key.extended ? 1ull << 32 : 0) | line.key.identifier);
+            return QVariant::fromValue<qulonglong>((line.key.extended ? 1ull << 32 : 0) |
+                                                   line.key.identifier);
         case Count:
             return QVariant::fromValue<qulonglong>(row ? row->count : 0);
         case Period: {
@@ -281,7 +277,7 @@ QVariant BusFramesModel::data(const QModelIndex& index, int role) const {
             if (shown.timingOut || shown.lengthDiffers)
                 return kDoubleUseColour;
             return shown.role == LineState::Role::Unknown || shown.neverCame ? QVariant(kTitleGrey)
-                                                                            : QVariant();
+                                                                             : QVariant();
         }
         default:
             return {};
@@ -328,7 +324,8 @@ void BusEventsModel::refresh() {
     const std::size_t room = kMaxEvents;
     if (pending_.size() > room)
         pending_.erase(pending_.begin(), pending_.end() - static_cast<std::ptrdiff_t>(room));
-    const std::size_t overflow = shown_.size() + pending_.size() > room ? shown_.size() + pending_.size() - room : 0;
+    const std::size_t overflow =
+        shown_.size() + pending_.size() > room ? shown_.size() + pending_.size() - room : 0;
     if (overflow > 0) {
         beginRemoveRows({}, 0, static_cast<int>(overflow) - 1);
         shown_.erase(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(overflow));
@@ -336,7 +333,8 @@ void BusEventsModel::refresh() {
     }
     const int first = static_cast<int>(shown_.size());
     beginInsertRows({}, first, first + static_cast<int>(pending_.size()) - 1);
-    shown_.insert(shown_.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    shown_.insert(shown_.end(), std::make_move_iterator(pending_.begin()),
+                  std::make_move_iterator(pending_.end()));
     pending_.clear();
     endInsertRows();
 }
@@ -409,7 +407,7 @@ QVariant BusEventsModel::data(const QModelIndex& index, int role) const {
         case Time:
             return QString::number(static_cast<double>(event.timeMicros - startMicros_) / 1e6, 'f', 3);
         case Identifier:
-            return event.hasIdentifier ? QString::fromStdString(busIdentifierText(event.identifier)) : QString();
+            return event.hasIdentifier ? QString::fromStdString(hexCobId(event.identifier)) : QString();
         case Event: {
             // The kind names a lost connection with its reason following.
             QString text = kindText(event.kind);
@@ -561,8 +559,8 @@ QVariant LiveArrayModel::data(const QModelIndex& index, int role) const {
             const Byte& byte = values_[position(index)];
             QString tip = context_.text(array_map_text::kByte) + QString::number(position(index));
             if (byte.row != 0)
-                tip += QStringLiteral(", ") +
-                       context_.text(output_ ? tx::kSendRow : tx::kReceiveRow) + QString::number(byte.row);
+                tip += QStringLiteral(", ") + context_.text(output_ ? tx::kSendRow : tx::kReceiveRow) +
+                       QString::number(byte.row);
             if (byte.written || output_)
                 tip += QStringLiteral(": ") + hexByte(byte.value);
             return tip;
@@ -589,7 +587,8 @@ bool LiveArrayModel::setData(const QModelIndex& index, const QVariant& value, in
 
 QVariant LiveArrayModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::TextAlignmentRole)
-        return orientation == Qt::Vertical ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+        return orientation == Qt::Vertical ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                           : QVariant(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
     return orientation == Qt::Horizontal ? QStringLiteral("+%1").arg(section)
@@ -599,7 +598,8 @@ QVariant LiveArrayModel::headerData(int section, Qt::Orientation orientation, in
 LiveCellDelegate::LiveCellDelegate(LiveArrayModel* model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
-void LiveCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void LiveCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     if (!model_->exists(index)) {
         painter->fillRect(option.rect, kDimmedCellColour);
         return;
@@ -620,13 +620,14 @@ void LiveCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
 }
 
-QWidget* LiveCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* LiveCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("E_ByteValue"));
     editor->setAlignment(Qt::AlignCenter);
     editor->setMaxLength(2);
-    editor->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9A-Fa-f]{1,2}")), editor));
+    editor->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{1,2}")), editor));
     return editor;
 }
 

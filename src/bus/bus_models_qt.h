@@ -55,7 +55,9 @@ public:
     // The configuration's frames; the lines start again with its receive frames.
     void setConfiguration(std::vector<ConfiguredFrame> frames);
     // Asks whether the receive frame of a row is timing out now.
-    void setTimingOut(std::function<bool(std::size_t receiveRow)> timingOut) { timingOut_ = std::move(timingOut); }
+    void setTimingOut(std::function<bool(std::size_t receiveRow)> timingOut) {
+        timingOut_ = std::move(timingOut);
+    }
     // Takes what the watch counted since the last call: new lines are inserted, changed
     // ones repainted; `statesChanged` repaints every line's state.
     void refresh(const BusWatch& watch, bool statesChanged);
@@ -66,7 +68,9 @@ public:
     LineState state(int line) const;
     const SummaryKey& key(int line) const { return lines_[static_cast<std::size_t>(line)].key; }
     // The watch's row of a line's frames, if any came.
-    std::optional<std::size_t> watchRow(int line) const { return lines_[static_cast<std::size_t>(line)].watchRow; }
+    std::optional<std::size_t> watchRow(int line) const {
+        return lines_[static_cast<std::size_t>(line)].watchRow;
+    }
     int lineOf(const SummaryKey& key) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -162,7 +166,9 @@ public:
     void clearValues();
     void setEditable(bool editable) { editable_ = editable; }
     // Called with a byte the user typed into.
-    void setEditedHandler(std::function<void(std::size_t, std::uint8_t)> edited) { edited_ = std::move(edited); }
+    void setEditedHandler(std::function<void(std::size_t, std::uint8_t)> edited) {
+        edited_ = std::move(edited);
+    }
 
     std::size_t size() const { return values_.size(); }
     std::optional<std::uint8_t> value(std::size_t position) const;
@@ -210,7 +216,8 @@ class LiveCellDelegate : public QStyledItemDelegate {
 public:
     LiveCellDelegate(LiveArrayModel* model, QObject* parent);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
 

@@ -30,7 +30,8 @@ int openRecordingFile(const fs::path& file) {
     const fs::file_status status = fs::status(file, error);
     if (fs::exists(status) && !fs::is_regular_file(status))
         refuse(file, "it is not a regular file");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0)
         refuse(file, std::generic_category().message(errno));
     struct stat opened {};
@@ -45,11 +46,12 @@ int openRecordingFile(const fs::path& file) {
 }  // namespace
 
 RecordingFormat recordingFormatOf(const fs::path& file) {
-    return equalsIgnoringCase(file.extension().string(), ".asc") ? RecordingFormat::Asc : RecordingFormat::Candump;
+    return equalsIgnoringCase(file.extension().string(), ".asc") ? RecordingFormat::Asc
+                                                                 : RecordingFormat::Candump;
 }
 
-BusRecording::BusRecording(fs::path file, RecordingFormat format, std::int64_t startMicros, std::time_t startTime,
-                           const SaveSteps& steps)
+BusRecording::BusRecording(fs::path file, RecordingFormat format, std::int64_t startMicros,
+                           std::time_t startTime, const SaveSteps& steps)
     : file_(std::move(file)), format_(format), startMicros_(startMicros), steps_(steps) {
     fd_ = openRecordingFile(file_);
     if (format_ == RecordingFormat::Asc) {
@@ -109,7 +111,8 @@ void BusRecording::writeLines(const std::string& bytes, bool framesInside) {
             const std::size_t lastLineEnd = bytes.rfind('\n', written == 0 ? 0 : written - 1);
             const std::size_t kept = written == 0 || lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
             if (framesInside)
-                framesWritten_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + kept, '\n'));
+                framesWritten_ +=
+                    static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + kept, '\n'));
             fileSize_ += kept;
             if (::ftruncate(fd_, static_cast<off_t>(fileSize_)) != 0)
                 ::lseek(fd_, static_cast<off_t>(fileSize_), SEEK_SET);

@@ -34,8 +34,8 @@ public:
     // time, in the frames' clock, that ASC counts its times from; `startTime` the wall
     // time of the start for ASC's date line. A file that exists but is not a regular
     // file is refused.
-    BusRecording(std::filesystem::path file, RecordingFormat format, std::int64_t startMicros, std::time_t startTime,
-                 const SaveSteps& steps = systemSaveSteps());
+    BusRecording(std::filesystem::path file, RecordingFormat format, std::int64_t startMicros,
+                 std::time_t startTime, const SaveSteps& steps = systemSaveSteps());
     // Closes a recording still open, keeping quiet about a failure (close() tells it).
     ~BusRecording();
     BusRecording(const BusRecording&) = delete;

@@ -50,7 +50,8 @@ BusFrame busFrameOf(const QCanBusFrame& frame, const QString& channel) {
                                             (frame.hasErrorStateIndicator() ? kFdErrorStateIndicator : 0));
     const QByteArray payload = frame.payload();
     const std::size_t limit = bus.fd ? kMaxFdLength : (bus.error ? kMaxClassicLength : kMaxClassicLength);
-    bus.length = static_cast<std::uint8_t>(std::min<std::size_t>(static_cast<std::size_t>(payload.size()), limit));
+    bus.length =
+        static_cast<std::uint8_t>(std::min<std::size_t>(static_cast<std::size_t>(payload.size()), limit));
     if (!bus.remote)
         std::copy_n(payload.constData(), bus.length, reinterpret_cast<char*>(bus.data.data()));
     bus.channel.name = channel.toStdString();
@@ -159,10 +160,6 @@ bool LiveBusSource::send(const BusFrame& frame) {
     if (!isConnected() || !device_->writeFrame(canBusFrameOf(frame)))
         return false;
     ++framesSent_;
-    BusFrame sent = frame;
-    sent.timeMicros = wallMicros();
-    sent.channel.name = channel_.toStdString();
-    batch_.push_back(sent);
     return true;
 }
 
@@ -319,13 +316,15 @@ std::int64_t LogBusSource::clockMicros() const {
     if (!pace_.anchored())
         return lastMicros_;
     // Never behind the frames handed on; at the end the log's time stands still.
-    return ended_ || pace_.asFastAsPossible() ? lastMicros_ : std::max(lastMicros_, pace_.position(wallMicros()));
+    return ended_ || pace_.asFastAsPossible() ? lastMicros_
+                                              : std::max(lastMicros_, pace_.position(wallMicros()));
 }
 
 void LogBusSource::seek(double share) {
     if (!reader_)
         return;
-    const auto target = static_cast<std::uint64_t>(std::clamp(share, 0.0, 1.0) * static_cast<double>(fileSize_));
+    const auto target =
+        static_cast<std::uint64_t>(std::clamp(share, 0.0, 1.0) * static_cast<double>(fileSize_));
     if (ended_ || (counter_ && target < counter_->bytes())) {
         reopen();
         emit restarted();

@@ -62,10 +62,11 @@ public:
     const QString& interfaceName() const { return interfaceName_; }
     const QString& plugin() const { return plugin_; }
 
-    // Sends a frame; what is sent is handed on with the frames received, as a bus
-    // monitor shows its own frames. False when the device refuses it.
+    // Sends a frame; false when the device refuses it.
     bool send(const BusFrame& frame);
     std::uint64_t framesSent() const { return framesSent_; }
+    // Hands on the frames the device holds now, without waiting for the next fetch.
+    void drain();
 
 signals:
     void connected();
@@ -76,7 +77,6 @@ signals:
     void deviceError(const QString& text);
 
 private:
-    void drain();
     void stateChanged(int state);
     void errorOccurred(int error);
     void lose(const QString& reason);

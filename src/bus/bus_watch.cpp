@@ -15,9 +15,20 @@ std::uint32_t packedKey(const SummaryKey& key) {
     return key.identifier | (key.extended ? 1u << 29 : 0u) | (static_cast<std::uint32_t>(key.kind) << 30);
 }
 
+void countLength(std::vector<std::pair<std::uint8_t, std::uint64_t>>& lengths, std::uint8_t length) {
+    const auto at =
+        std::lower_bound(lengths.begin(), lengths.end(), length,
+                         [](const auto& counted, std::uint8_t wanted) { return counted.first < wanted; });
+    if (at != lengths.end() && at->first == length)
+        ++at->second;
+    else
+        lengths.insert(at, {length, 1});
+}
+
 std::int64_t bucketIndex(std::int64_t micros) {
     // Floor division, so that times before the epoch fall in their own buckets too.
-    return micros >= 0 ? micros / RateWindow::kBucketMicros : -((-micros - 1) / RateWindow::kBucketMicros) - 1;
+    return micros >= 0 ? micros / RateWindow::kBucketMicros
+                       : -((-micros - 1) / RateWindow::kBucketMicros) - 1;
 }
 
 // The bits a frame keeps the bus busy, the data phase's counted at the nominal rate.
@@ -61,6 +72,8 @@ void RateWindow::clear() {
 }
 
 void BusWatch::add(const BusFrame& frame, const BusTiming& timing) {
+    if (frames_ == 0)
+        firstMicros_ = frame.timeMicros;
     ++frames_;
     lastMicros_ = frame.timeMicros;
     rates_.add(frame.timeMicros, nominalBits(frame, timing));
@@ -76,12 +89,17 @@ void BusWatch::add(const BusFrame& frame, const BusTiming& timing) {
         rows_.back().key = key;
     }
     WatchedIdentifier& row = rows_[found->second];
-    if (row.count > 0)
-        row.gaps.add(frame.timeMicros - row.lastMicros);
+    if (row.count > 0) {
+        const std::int64_t gap = frame.timeMicros - row.lastMicros;
+        row.gaps.add(gap);
+        row.largestGapMicros = std::max(row.largestGapMicros, gap);
+    } else {
+        row.firstMicros = frame.timeMicros;
+    }
     ++row.count;
     row.lastMicros = frame.timeMicros;
     row.length = frame.length;
-    row.lengths.set(std::min<std::size_t>(frame.length, kMaxFdLength));
+    countLength(row.lengths, frame.length);
     std::copy_n(frame.data.begin(), std::min<std::size_t>(frame.length, kMaxFdLength), row.data.begin());
     row.changed = frames_;
 }
@@ -95,6 +113,36 @@ std::optional<std::size_t> BusWatch::rowOf(const SummaryKey& key) const {
     if (found == index_.end())
         return std::nullopt;
     return found->second;
+}
+
+BusSummaryReport BusWatch::report() const {
+    BusSummaryReport report;
+    report.rows.reserve(rows_.size());
+    for (const WatchedIdentifier& row : rows_) {
+        IdentifierSummary summary;
+        summary.key = row.key;
+        summary.count = row.count;
+        for (const auto& [length, count] : row.lengths) {
+            summary.lengths.push_back(length);
+            summary.lengthCounts.push_back(count);
+        }
+        summary.firstMicros = row.firstMicros;
+        summary.lastMicros = row.lastMicros;
+        summary.periodMicros = row.gaps.median();
+        summary.periodExact = row.gaps.exact();
+        summary.largestGapMicros = row.largestGapMicros;
+        report.rows.push_back(std::move(summary));
+    }
+    std::sort(report.rows.begin(), report.rows.end(),
+              [](const IdentifierSummary& a, const IdentifierSummary& b) { return a.key < b.key; });
+    report.frames = frames_;
+    report.firstMicros = firstMicros_;
+    report.lastMicros = lastMicros_;
+    report.durationMicros = lastMicros_ - firstMicros_;
+    if (report.durationMicros > 0)
+        report.framesPerSecond =
+            static_cast<double>(frames_) * 1e6 / static_cast<double>(report.durationMicros);
+    return report;
 }
 
 double BusWatch::loadPercent(std::int64_t nowMicros, std::uint32_t bitRate) const {

@@ -1,10 +1,11 @@
 #pragma once
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bus/bus_frame.h"
@@ -16,11 +17,14 @@ namespace velmora {
 struct WatchedIdentifier {
     SummaryKey key;
     std::uint64_t count = 0;
+    std::int64_t firstMicros = 0;
     std::int64_t lastMicros = 0;
-    GapHistogram gaps;  // its median is the period
+    std::int64_t largestGapMicros = 0;
+    GapHistogram gaps;        // its median is the period
     std::uint8_t length = 0;  // of the last frame
     std::array<std::uint8_t, kMaxFdLength> data{};
-    std::bitset<kMaxFdLength + 1> lengths;  // bit n: length n seen
+    // Each length seen and its frames, ascending: a row mostly has one length.
+    std::vector<std::pair<std::uint8_t, std::uint64_t>> lengths;
     std::uint64_t changed = 0;  // the watch's serial when a frame last came
 
     std::optional<std::int64_t> periodMicros() const { return gaps.median(); }
@@ -45,7 +49,8 @@ public:
 
 private:
     struct Bucket {
-        std::int64_t index = -1;  // which 10 ms of the clock it counts
+        std::int64_t index =
+            std::numeric_limits<std::int64_t>::min();  // which 10 ms of the clock it counts; none yet
         std::uint64_t frames = 0;
         std::uint64_t bits = 0;
     };
@@ -73,6 +78,9 @@ public:
     std::uint64_t serial() const { return frames_; }
 
     RateWindow::Rate lastSecond(std::int64_t nowMicros) const { return rates_.lastSecond(nowMicros); }
+    // What was counted, as the per-identifier summary of a log reports it (rows by
+    // key; no channels): what learning frames from the bus takes.
+    BusSummaryReport report() const;
     // The share of the bus the last second's frames kept busy, in percent.
     double loadPercent(std::int64_t nowMicros, std::uint32_t bitRate) const;
 
@@ -83,6 +91,7 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t errorFrames_ = 0;
     std::uint64_t reportedLost_ = 0;
+    std::int64_t firstMicros_ = 0;
     std::int64_t lastMicros_ = 0;
 };
 
