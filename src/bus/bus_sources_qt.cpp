@@ -204,9 +204,11 @@ void LiveBusSource::errorOccurred(int error) {
         emit deviceError(text);
 }
 
-void LiveBusSource::lose(const QString& reason) {
+void LiveBusSource::lose(const QString& why) {
     if (!device_)
         return;
+    // A virtual bus whose server went away gives no reason: the interface is named.
+    const QString reason = why.isEmpty() ? interfaceName_ : why;
     drain();
     drainTimer_.stop();
     std::unique_ptr<QCanBusDevice> device = std::move(device_);
@@ -221,12 +223,15 @@ void LiveBusSource::lose(const QString& reason) {
 // ---------------------------------------------------------------------------------
 // A log
 
-// Counts the bytes read from the file, for the replay's progress.
+// Counts the bytes read from the file, for the replay's progress. Reads are kept small,
+// so that the count follows the frames handed on closely enough for a jump.
 class LogBusSource::CountingSource : public ByteSource {
 public:
+    static constexpr std::size_t kLargestRead = 16 * 1024;
+
     explicit CountingSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
     std::size_t read(char* into, std::size_t room) override {
-        const std::size_t count = inner_->read(into, room);
+        const std::size_t count = inner_->read(into, std::min(room, kLargestRead));
         bytes_ += count;
         return count;
     }
@@ -280,7 +285,7 @@ void LogBusSource::close() {
 void LogBusSource::play() {
     if (!reader_)
         return;
-    if (ended_) {
+    if (ended_ && !seekTarget_) {
         reopen();
         emit restarted();
     }
@@ -386,6 +391,8 @@ void LogBusSource::tick() {
         handOn(batch);
         timer_.stop();
         ended_ = true;
+        playing_ = false;
+        seekTarget_.reset();
         emit failed(QString::fromUtf8(error.what()));
         return;
     }
@@ -399,7 +406,9 @@ void LogBusSource::tick() {
             timer_.setInterval(pace_.asFastAsPossible() ? 0 : kPacedTickMillis);
     }
     if (ended_) {
+        // At the end the replay stands; Play starts it again from the first frame.
         timer_.stop();
+        playing_ = false;
         emit endReached();
     }
 }

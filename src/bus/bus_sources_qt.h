@@ -79,7 +79,7 @@ signals:
 private:
     void stateChanged(int state);
     void errorOccurred(int error);
-    void lose(const QString& reason);
+    void lose(const QString& why);
 
     std::unique_ptr<QCanBusDevice> device_;
     QTimer drainTimer_;
@@ -122,6 +122,8 @@ public:
     // Jumps to a share of the file: backwards the log is read again from its start
     // (restarted() first), and the frames up to there are handed on at once.
     void seek(double share);
+    // A jump is being read through.
+    bool seeking() const { return seekTarget_.has_value(); }
 
     // The batch of one tick as fast as possible: frames, and the time it may take.
     static constexpr std::size_t kFastBatchFrames = 20000;
