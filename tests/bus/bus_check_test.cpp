@@ -75,9 +75,9 @@ const CheckCase kReceiveCases[] = {
      "Receive_Frame.xml 1 other_format: Error!! COB ID 0x1A5 (29 bits) appears on the bus only as an 11-bit frame\n"},
     {"ShorterAndLonger", Entry(2, 0x10).dimension(6),
      joined({periodic(0x10, 1000, 2, 8), periodic(0x10, 1000, 1, 5)}),
-     "Receive_Frame.xml 2 length: Error!! COB ID 0x10 (11 bits) arrives with 5 data bytes, its Dimension is 6: data "
+     "Receive_Frame.xml 2 length: Error!! COB ID 0x10 (11 bits) arrives with length 5, its Dimension is 6: data "
      "byte 6 would stay unfilled\n"
-     "Receive_Frame.xml 2 length: Error!! COB ID 0x10 (11 bits) arrives with 8 data bytes, its Dimension is 6: data "
+     "Receive_Frame.xml 2 length: Error!! COB ID 0x10 (11 bits) arrives with length 8, its Dimension is 6: data "
      "bytes 7 to 8 would be dropped\n"},
     {"TimeoutShorterThanTheLargestGap", Entry(1, 0x10).timeout(100),
      joined({periodic(0x10, 10000, 3, 8), {Frame(120500, 0x10).counting(8)}}),
