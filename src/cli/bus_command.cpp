@@ -513,16 +513,8 @@ int runBusLearn(const LearnCommandOptions& options, std::ostream& out, std::ostr
     if (!folderExists(options.projectDir, err))
         return 2;
     std::vector<LearnIdentifier> identifiers;
-    for (const std::string& text : options.identifiers) {
-        const std::optional<LearnIdentifier> identifier = learnIdentifierOf(text);
-        if (!identifier) {
-            err << "velmora-cli bus learn: \"" << text
-                << "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, or with the extended flag "
-                   "0x80000000)\n";
-            return 2;
-        }
-        identifiers.push_back(*identifier);
-    }
+    for (const std::string& text : options.identifiers)
+        identifiers.push_back(*learnIdentifierOf(text));  // checked with the arguments
     try {
         return learnInto(options, identifiers, out, err);
     } catch (const std::runtime_error& error) {  // FileError
@@ -875,6 +867,11 @@ std::optional<BusRun> busCommand(const Arguments& arguments, std::string& proble
                 else
                     options.timeoutFactor = *value;
             }
+            for (const std::string& identifier : options.identifiers)
+                if (!learnIdentifierOf(identifier))
+                    parsed.fail("\"" + identifier +
+                                "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, or with the extended "
+                                "flag 0x80000000)");
             run = [options](std::ostream& out, std::ostream& err) { return runBusLearn(options, out, err); };
         }
         problem = parsed.problem();
