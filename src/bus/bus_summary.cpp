@@ -135,10 +135,17 @@ void countLength(std::vector<std::pair<std::uint8_t, std::uint64_t>>& lengths, s
 
 }  // namespace
 
+SummaryKey BusSummary::unpacked(std::uint64_t packed) {
+    return {(packed >> 40 & 1) != 0, static_cast<std::uint32_t>(packed >> 8), static_cast<FrameKind>(packed & 0xFF)};
+}
+
 std::uint32_t BusSummary::channelIndex(const BusChannel& channel) {
+    if (lastChannel_ && channels_[*lastChannel_].channel == channel)
+        return *lastChannel_;
     const auto [at, added] = channelIndices_.try_emplace(channel, static_cast<std::uint32_t>(channels_.size()));
     if (added)
         channels_.push_back({channel});
+    lastChannel_ = at->second;
     return at->second;
 }
 
@@ -155,7 +162,7 @@ void BusSummary::add(const BusFrame& frame) {
     totals.nominalBits += bits.nominal;
     totals.dataBits += bits.data;
 
-    Row& row = rows_[summaryKeyOf(frame)];
+    Row& row = rows_[packed(summaryKeyOf(frame))];
     if (row.count == 0) {
         row.first = row.last = time;
     } else {
@@ -189,9 +196,15 @@ BusSummaryReport BusSummary::report(const BusTiming& timing) const {
     report.durationMicros = last_ - first_;
     if (report.durationMicros > 0)
         report.framesPerSecond = static_cast<double>(frames_) * 1e6 / static_cast<double>(report.durationMicros);
-    for (const auto& [key, row] : rows_) {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(rows_.size());
+    for (const auto& entry : rows_)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+        const Row& row = rows_.at(key);
         IdentifierSummary summary;
-        summary.key = key;
+        summary.key = unpacked(key);
         summary.count = row.count;
         for (const auto& [length, count] : row.lengths) {
             summary.lengths.push_back(length);

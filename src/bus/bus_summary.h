@@ -2,6 +2,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -133,9 +134,17 @@ private:
         std::uint64_t dataBits = 0;
     };
 
+    // A key of the rows' hash, ordered as SummaryKey is.
+    static std::uint64_t packed(const SummaryKey& key) {
+        return std::uint64_t{key.extended} << 40 | std::uint64_t{key.identifier} << 8 |
+               static_cast<std::uint64_t>(key.kind);
+    }
+    static SummaryKey unpacked(std::uint64_t packed);
     std::uint32_t channelIndex(const BusChannel& channel);
 
-    std::map<SummaryKey, Row> rows_;
+    // Hashed, since every frame looks its row up; ordered for the report only.
+    std::unordered_map<std::uint64_t, Row> rows_;
+    std::optional<std::uint32_t> lastChannel_;  // most frames are on the channel of the frame before
     std::vector<ChannelTotals> channels_;
     std::map<BusChannel, std::uint32_t> channelIndices_;
     std::uint64_t frames_ = 0;

@@ -143,6 +143,18 @@ bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
+// The first "\n" or "\r" from `from` on, or `stop`: two scans of the library's
+// (vectorised) memchr, the second only up to where the first stopped.
+char* findLineEnd(char* from, char* stop) {
+    if (from >= stop)
+        return stop;
+    const auto size = static_cast<std::size_t>(stop - from);
+    char* feed = static_cast<char*>(std::memchr(from, '\n', size));
+    char* until = feed ? feed : stop;
+    char* carriage = static_cast<char*>(std::memchr(from, '\r', static_cast<std::size_t>(until - from)));
+    return carriage ? carriage : until;
+}
+
 }  // namespace
 
 // Past the rest of a line that was too long, up to and with its end.
@@ -175,7 +187,7 @@ bool LineReader::next(Line& line) {
             scanned = std::max(scanned, begin_);
         }
         char* stop = buffer_.data() + end_;
-        char* found = std::find_if(buffer_.data() + scanned, stop, isLineEnd);
+        char* found = findLineEnd(buffer_.data() + scanned, stop);
         const std::size_t at = static_cast<std::size_t>(found - buffer_.data());
         if (at - begin_ > kMaxLineBytes) {
             // The rest is read past at the next call, so that the text given stays valid.

@@ -1,7 +1,6 @@
 #include "bus/log_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace velmora {
@@ -29,25 +28,33 @@ bool isDecimalDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Plain pointers: these loops run over every character of a text log.
 std::string_view Fields::rest() {
-    while (!rest_.empty() && isFieldSpace(rest_.front()))
-        rest_.remove_prefix(1);
+    const char* at = rest_.data();
+    const char* const end = at + rest_.size();
+    while (at != end && isFieldSpace(*at))
+        ++at;
+    rest_ = std::string_view(at, static_cast<std::size_t>(end - at));
     return rest_;
 }
 
 std::string_view Fields::next() {
-    const std::string_view text = rest();
-    std::size_t end = 0;
-    while (end < text.size() && !isFieldSpace(text[end]))
-        ++end;
-    rest_ = text.substr(end);
-    return text.substr(0, end);
+    const char* start = rest_.data();
+    const char* const end = start + rest_.size();
+    while (start != end && isFieldSpace(*start))
+        ++start;
+    const char* stop = start;
+    while (stop != end && !isFieldSpace(*stop))
+        ++stop;
+    rest_ = std::string_view(stop, static_cast<std::size_t>(end - stop));
+    return std::string_view(start, static_cast<std::size_t>(stop - start));
 }
 
 namespace {
 
+// ASCII only, as the logs' keywords and digits are: no locale, and cheap on every byte.
 char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool isDigit(char c) {
@@ -129,7 +136,47 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
+namespace {
+
+// The common form of a time, "1436509052.249713": digits, a point, digits, no sign and
+// no exponent, few enough digits that no step can overflow. Nothing for other forms,
+// which the general reading below takes.
+std::optional<std::int64_t> plainScaledDecimal(std::string_view text, int scale) {
+    constexpr std::size_t kSafeDigits = 18;
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    while (i < text.size() && isDigit(text[i]))
+        value = value * 10 + (text[i++] - '0');
+    const std::size_t integerDigits = i;
+    if (integerDigits + static_cast<std::size_t>(scale) > kSafeDigits)
+        return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != '.')
+            return std::nullopt;
+        ++i;
+    }
+    if (integerDigits == 0 && i == text.size())
+        return std::nullopt;  // "" or "."
+    const std::size_t fractionStart = i;
+    int taken = 0;
+    for (; i < text.size() && isDigit(text[i]) && taken < scale; ++i, ++taken)
+        value = value * 10 + (text[i] - '0');
+    const bool roundUp = i < text.size() && isDigit(text[i]) && text[i] >= '5';
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    if (i != text.size() || (integerDigits == 0 && i == fractionStart))
+        return std::nullopt;
+    for (; taken < scale; ++taken)
+        value *= 10;
+    return value + (roundUp ? 1 : 0);
+}
+
+}  // namespace
+
 std::optional<std::int64_t> parseScaledDecimal(std::string_view text, int scale) {
+    if (scale >= 0)
+        if (const std::optional<std::int64_t> plain = plainScaledDecimal(text, scale))
+            return plain;
     const std::optional<DecimalDigits> number = splitDecimal(text);
     if (!number)
         return std::nullopt;
@@ -151,40 +198,6 @@ std::optional<std::int64_t> parseScaledDecimal(std::string_view text, int scale)
         ++value;
     }
     return number->negative ? -value : value;
-}
-
-int hexDigitValue(char c) {
-    if (isDigit(c))
-        return c - '0';
-    const char l = lower(c);
-    if (l >= 'a' && l <= 'f')
-        return l - 'a' + 10;
-    return -1;
-}
-
-std::optional<std::uint32_t> parseHex(std::string_view text) {
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return value;
-}
-
-std::optional<std::uint32_t> parseDecimal(std::string_view text) {
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (!isDigit(c))
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return value;
 }
 
 std::string quotedForMessage(std::string_view text) {

@@ -9,7 +9,8 @@ namespace velmora {
 // The pieces every text log reader takes its lines apart with.
 
 inline bool isFieldSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    // One comparison for the characters of a field, which are all above the blank.
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\v' || c == '\f');
 }
 
 std::string_view trimmed(std::string_view text);
@@ -43,12 +44,44 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // Nothing when the text is no such number or the result does not fit.
 std::optional<std::int64_t> parseScaledDecimal(std::string_view text, int scale);
 
+// The value of one hexadecimal digit, or -1. Inline, as the two below: every number
+// of a text log comes this way.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // 1 to 8 hexadecimal digits, no prefix.
-std::optional<std::uint32_t> parseHex(std::string_view text);
+inline std::optional<std::uint32_t> parseHex(std::string_view text) {
+    if (text.empty() || text.size() > 8)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
 // 1 to 9 decimal digits.
-std::optional<std::uint32_t> parseDecimal(std::string_view text);
-// The value of one hexadecimal digit, or -1.
-int hexDigitValue(char c);
+inline std::optional<std::uint32_t> parseDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return value;
+}
 
 // A piece of a line as a message shows it: in quotes, cut after 40 characters.
 std::string quotedForMessage(std::string_view text);

@@ -17,5 +17,6 @@ int runCheck(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runMap(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runAutomap(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int runDbc(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int runBus(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

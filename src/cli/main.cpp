@@ -14,7 +14,7 @@ const std::map<std::string, Command>& commands() {
         {"texts", velmora::cli::runTexts}, {"compile", velmora::cli::runCompile},
         {"dump", velmora::cli::runDump},   {"check", velmora::cli::runCheck},
         {"map", velmora::cli::runMap},     {"automap", velmora::cli::runAutomap},
-        {"dbc", velmora::cli::runDbc},
+        {"dbc", velmora::cli::runDbc},     {"bus", velmora::cli::runBus},
     };
     return table;
 }
@@ -35,7 +35,10 @@ void printUsage(std::ostream& out) {
            "  dbc import PROJECT_DIR FILE.dbc --receive|--send [--message NAME_OR_ID]... [--timeout-factor N]\n"
            "                          append messages of a CAN database to a frame list\n"
            "  dbc export PROJECT_DIR [OUT.dbc]\n"
-           "                          write the configuration as a CAN database (standard output without OUT)\n";
+           "                          write the configuration as a CAN database (standard output without OUT)\n"
+           "  bus cat|summary|check|learn|replay|send ...\n"
+           "                          read CAN bus logs, check or extend the configuration against them and\n"
+           "                          simulate the converter's receive and send paths (velmora-cli bus for more)\n";
 }
 
 }  // namespace

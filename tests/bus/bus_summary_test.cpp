@@ -124,6 +124,7 @@ TEST(BusSummary, SummarisesEachIdentifierKindAndChannel) {
     EXPECT_EQ(standard.key, (SummaryKey{false, 0x100, FrameKind::Data}));
     EXPECT_EQ(standard.count, 6u);
     EXPECT_EQ(standard.lengths, (std::vector<std::uint8_t>{2, 4, 8}));
+    EXPECT_EQ(standard.lengthCounts, (std::vector<std::uint64_t>{1, 3, 2}));
     EXPECT_EQ(standard.firstMicros, 1000000);
     EXPECT_EQ(standard.lastMicros, 1100000);
     EXPECT_EQ(standard.periodMicros, 10000);

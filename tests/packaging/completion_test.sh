@@ -30,7 +30,7 @@ expect() {
 }
 
 cd "$root"
-expect "--help automap check compile dbc dump help map texts" velmora-cli ""
+expect "--help automap bus check compile dbc dump help map texts" velmora-cli ""
 expect "map" velmora-cli ma
 expect "csv json text" velmora-cli map usr --format ""
 expect "--format" velmora-cli map usr --
@@ -39,4 +39,10 @@ expect "export import" velmora-cli dbc ""
 expect "--message --receive --send --timeout-factor" velmora-cli dbc import usr x.dbc --
 expect "--json" velmora-cli dump --
 expect "usr" velmora-cli compile us
+expect "cat check learn replay send summary" velmora-cli bus ""
+expect "--at --format --image --log-format --skip-bad" velmora-cli bus replay usr x.log --
+expect "asc blf candump csv trc" velmora-cli bus cat x.log --log-format ""
+expect "csv json text" velmora-cli bus check usr x.log --format ""
+expect "--image --until" velmora-cli bus send usr OUT.csv --
+expect "usr" velmora-cli bus learn us
 echo "velmora-cli completes its commands and options"

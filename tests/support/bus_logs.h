@@ -12,6 +12,8 @@
 #include "bus/bus_frame.h"
 #include "bus/bus_log_reader.h"
 #include "bus/byte_source.h"
+#include "bus/compiled_frames.h"
+#include "frames/project_files.h"
 
 namespace velmora {
 
@@ -97,6 +99,40 @@ inline std::string errorOfText(const std::string& bytes, BusLogFormat format, co
         return error.what();
     }
     return {};
+}
+
+// An entry of a compiled frame table written the short way:
+// Entry(1, 0x123).dimension(2).timeout(100).at({0, 5}).
+class Entry {
+public:
+    Entry(std::size_t row, std::uint32_t identifier) {
+        frame_.row = row;
+        frame_.entry.CobId = identifier;
+        frame_.entry.Dimension = 8;
+        frame_.entry.Positions.fill(kNotMapped);
+    }
+    Entry& extended() { frame_.entry.CobId |= kExtendedIdFlag; return *this; }
+    Entry& dimension(std::uint8_t bytes) { frame_.entry.Dimension = bytes; return *this; }
+    Entry& timeout(std::uint32_t ms) { frame_.entry.TimeOut = ms; return *this; }
+    Entry& timer(std::uint32_t ms) { frame_.entry.TimerSend = ms; return *this; }
+    // The array positions of data bytes 1, 2, …
+    Entry& at(std::initializer_list<std::uint16_t> positions) {
+        std::size_t k = 0;
+        for (const std::uint16_t position : positions)
+            frame_.entry.Positions[k++] = position;
+        return *this;
+    }
+    operator CompiledFrame() const { return frame_; }
+
+private:
+    CompiledFrame frame_;
+};
+
+inline CompiledFrames compiledFrames(std::vector<CompiledFrame> receive, std::vector<CompiledFrame> send = {},
+                                     std::uint32_t inputSize = 16, std::uint32_t outputSize = 16) {
+    for (CompiledFrame& frame : send)
+        frame.entry.Direction = kSendDirection;
+    return {std::move(receive), std::move(send), inputSize, outputSize};
 }
 
 }  // namespace testing

@@ -1,0 +1,275 @@
+// The bus commands on large logs, each a process of its own beside the tools engineers
+// have: `bus summary` of a candump log of a million frames against can-utils' log2asc
+// converting it and against `wc -l` reading it; of its ASC form against asc2log; `bus
+// replay` through a configuration of 500 receive frames against `bus summary`; the peak
+// memory of `bus summary` on ten million frames against ten thousand; python-can
+// reading the log, for the record.
+//
+// Every process's time is its processor time (user and system, from wait4), steadier on
+// a busy machine than the clock; the clock's time and the peak memory are counters.
+// The logs are written once into a temporary folder, which is removed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ratio_reporter.h"
+#include "support/device_project.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace velmora::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kConfiguredFrames = 500;
+constexpr std::uint32_t kFirstIdentifier = 0x100;
+
+fs::path besideThisProgram(const char* name) {
+    return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+const testing::TempDir& workFolder() {
+    static const testing::TempDir folder;
+    return folder;
+}
+
+// A candump log of `frames` frames: the configured identifiers in turn (and every tenth
+// frame one no row takes), 8 random bytes, a frame every 100 µs on can0.
+fs::path candumpLog(std::size_t frames) {
+    const fs::path file = workFolder() / ("bus_" + std::to_string(frames) + ".log");
+    if (fs::exists(file))
+        return file;
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    std::mt19937 random(7);
+    char line[96];
+    std::uint64_t micros = 1436509052000000;
+    for (std::size_t i = 0; i < frames; ++i, micros += 100) {
+        const std::uint32_t identifier =
+            i % 10 == 9 ? 0x700 + static_cast<std::uint32_t>(i % 7) : kFirstIdentifier + i % kConfiguredFrames;
+        const std::uint32_t a = random(), b = random();
+        const int length = std::snprintf(line, sizeof line, "(%010" PRIu64 ".%06" PRIu64 ") can0 %03" PRIX32 "#%08" PRIX32
+                                         "%08" PRIX32 "\n",
+                                         micros / 1000000, micros % 1000000, identifier, a, b);
+        std::fwrite(line, 1, static_cast<std::size_t>(length), out);
+    }
+    std::fclose(out);
+    return file;
+}
+
+struct ProcessRun {
+    bool ok = false;
+    double cpuSeconds = 0;
+    double realSeconds = 0;
+    long peakKib = 0;
+};
+
+// Runs a program to its end, its output to `output` (or discarded).
+ProcessRun runProcess(const std::vector<std::string>& arguments, const char* output = "/dev/null") {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child)
+        return run;
+    run.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.peakKib = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Each iteration one run of the program; its processor time is the iteration's time.
+void measureProcess(benchmark::State& state, const std::vector<std::string>& arguments,
+                    const char* output = "/dev/null") {
+    double real = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        const ProcessRun run = runProcess(arguments, output);
+        if (!run.ok) {
+            state.SkipWithError(("failed: " + arguments.front()).c_str());
+            return;
+        }
+        state.SetIterationTime(run.cpuSeconds);
+        real += run.realSeconds;
+        peak = std::max(peak, run.peakKib);
+    }
+    state.counters["real_s"] = benchmark::Counter(real, benchmark::Counter::kAvgIterations);
+    state.counters["peak_kib"] = static_cast<double>(peak);
+}
+
+std::string cli() {
+    return besideThisProgram("velmora-cli").string();
+}
+
+constexpr std::size_t kMillion = 1000000;
+
+// ---- The candump log --------------------------------------------------------------------
+
+void BM_BusSummaryCandump(benchmark::State& state) {
+    measureProcess(state, {cli(), "bus", "summary", candumpLog(kMillion).string()});
+}
+BENCHMARK(BM_BusSummaryCandump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Log2Asc(benchmark::State& state) {
+    const std::string asc = (workFolder() / "log2asc_out.asc").string();
+    measureProcess(state, {"log2asc", "-I", candumpLog(kMillion).string(), "-O", asc, "can0"});
+}
+BENCHMARK(BM_Log2Asc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WcLines(benchmark::State& state) {
+    measureProcess(state, {"wc", "-l", candumpLog(kMillion).string()});
+}
+BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- The ASC form of the same log, as log2asc writes it -------------------------------------
+
+fs::path ascLog() {
+    const fs::path file = workFolder() / "bus_1000000.asc";
+    if (!fs::exists(file))
+        runProcess({"log2asc", "-I", candumpLog(kMillion).string(), "-O", file.string(), "can0"});
+    return file;
+}
+
+void BM_BusSummaryAsc(benchmark::State& state) {
+    measureProcess(state, {cli(), "bus", "summary", ascLog().string()});
+}
+BENCHMARK(BM_BusSummaryAsc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Asc2Log(benchmark::State& state) {
+    const std::string log = (workFolder() / "asc2log_out.log").string();
+    measureProcess(state, {"asc2log", "-I", ascLog().string(), "-O", log});
+}
+BENCHMARK(BM_Asc2Log)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- Replay through 500 receive frames ------------------------------------------------------
+
+// 500 receive frames of the logged identifiers, 8 bytes, TimeOut 100 ms; byte 1 of each
+// to an input byte of its own, so that almost every frame changes one.
+const testing::DeviceProject& replayProject() {
+    static testing::DeviceProject project;
+    static const bool written = [] {
+        auto keys = testing::referenceParGenKeys();
+        project.write("ParGen.xml", testing::parGenXml(keys));
+        std::vector<testing::Attributes> frames, map;
+        for (int i = 0; i < kConfiguredFrames; ++i) {
+            char cobId[16];
+            std::snprintf(cobId, sizeof cobId, "0x%X", kFirstIdentifier + static_cast<std::uint32_t>(i));
+            frames.push_back(testing::receiveFrame(cobId, "2.0A (11 bits)", "8", "100"));
+            map.push_back(testing::mapRow({std::to_string(i)}));
+        }
+        project.write("Receive_Frame.xml", testing::receiveFramesXml(frames));
+        project.write("Receive_Info.xml", testing::receiveInfoXml(map));
+        return true;
+    }();
+    (void)written;
+    return project;
+}
+
+void BM_BusReplay500(benchmark::State& state) {
+    measureProcess(state, {cli(), "bus", "replay", replayProject().workspace.ProjectDir.string(),
+                           candumpLog(kMillion).string()});
+}
+BENCHMARK(BM_BusReplay500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BusReplay500Json(benchmark::State& state) {
+    measureProcess(state, {cli(), "bus", "replay", replayProject().workspace.ProjectDir.string(),
+                           candumpLog(kMillion).string(), "--format", "json"});
+}
+BENCHMARK(BM_BusReplay500Json)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- Memory: ten million frames against ten thousand ------------------------------------------
+
+void BM_BusSummaryTenThousand(benchmark::State& state) {
+    measureProcess(state, {cli(), "bus", "summary", candumpLog(10000).string()});
+}
+BENCHMARK(BM_BusSummaryTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BusSummaryTenMillion(benchmark::State& state) {
+    measureProcess(state, {cli(), "bus", "summary", candumpLog(10 * kMillion).string()});
+    fs::remove(candumpLog(10 * kMillion));
+}
+BENCHMARK(BM_BusSummaryTenMillion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- python-can, for the record ----------------------------------------------------------------
+
+void BM_PythonCanReads(benchmark::State& state) {
+    measureProcess(state, {"python3", "-c",
+                           "import sys, can\n"
+                           "print(sum(1 for _ in can.CanutilsLogReader(sys.argv[1])))",
+                           candumpLog(kMillion).string()});
+}
+BENCHMARK(BM_PythonCanReads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The memory goal compares peaks, not times: told after the table.
+class MemoryReporter : public RatioReporter {
+public:
+    using RatioReporter::RatioReporter;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto peak = run.counters.find("peak_kib");
+            if (peak != run.counters.end())
+                peaks_[run.benchmark_name()] = peak->second.value;
+        }
+        RatioReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        RatioReporter::Finalize();
+        const double large = peaks_["BM_BusSummaryTenMillion/iterations:1/manual_time"];
+        const double small = peaks_["BM_BusSummaryTenThousand/iterations:3/manual_time"];
+        if (large > 0 && small > 0)
+            std::printf("%-32s / %-30s peak memory %5.2fx  (goal <= 1.10x)\n", "BM_BusSummaryTenMillion",
+                        "BM_BusSummaryTenThousand", large / small);
+    }
+
+private:
+    std::map<std::string, double> peaks_;
+};
+
+}  // namespace
+}  // namespace velmora::bench
+
+int main(int argc, char** argv) {
+    using velmora::bench::RatioGoal;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    velmora::bench::MemoryReporter reporter(std::vector<RatioGoal>{
+        {"BM_BusSummaryCandump/iterations:5/manual_time", "BM_Log2Asc/iterations:5/manual_time", 0.1, false},
+        {"BM_BusSummaryCandump/iterations:5/manual_time", "BM_WcLines/iterations:5/manual_time", 10, false},
+        {"BM_BusSummaryAsc/iterations:5/manual_time", "BM_Asc2Log/iterations:5/manual_time", 0.1, false},
+        {"BM_BusReplay500/iterations:5/manual_time", "BM_BusSummaryCandump/iterations:5/manual_time", 1.5, false},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

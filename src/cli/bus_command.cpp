@@ -1,0 +1,924 @@
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/file_io.h"
+#include "base/numbers.h"
+#include "base/project_folder.h"
+#include "bus/bus_check.h"
+#include "bus/bus_learn.h"
+#include "bus/bus_log_reader.h"
+#include "bus/bus_replay.h"
+#include "bus/bus_send.h"
+#include "bus/bus_summary.h"
+#include "bus/bus_texts.h"
+#include "bus/candump_log.h"
+#include "bus/compiled_frames.h"
+#include "bus/log_text.h"
+#include "cli/commands.h"
+#include "dbc/dbc_reader.h"
+#include "language/text_table.h"
+
+namespace velmora::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class OutputForm { Text, Csv, Json };
+
+// What every command reading logs shares.
+struct LogOptions {
+    std::vector<std::string> logs;
+    std::optional<BusLogFormat> format;  // --log-format: the logs' format, whatever their names say
+    bool skipBad = false;
+};
+
+struct SummaryOptions {
+    LogOptions input;
+    OutputForm form = OutputForm::Text;
+    std::optional<std::uint32_t> bitRate;
+    std::optional<std::uint32_t> dataBitRate;
+};
+
+struct CheckOptions {
+    std::string projectDir;
+    LogOptions input;
+    OutputForm form = OutputForm::Text;
+};
+
+struct LearnCommandOptions {
+    std::string projectDir;
+    LogOptions input;
+    int timeoutFactor = kDefaultTimeoutFactor;
+    std::optional<std::string> dbcFile;
+    std::vector<std::string> identifiers;
+};
+
+struct ReplayOptions {
+    std::string projectDir;
+    LogOptions input;
+    std::optional<std::string> imageDir;
+    std::optional<std::int64_t> atMicros;
+    OutputForm form = OutputForm::Text;
+};
+
+struct SendOptions {
+    std::string projectDir;
+    std::string outputsFile;
+    std::int64_t untilMicros = 0;
+    std::optional<std::string> imageDir;
+};
+
+// ---- Output -------------------------------------------------------------------------
+
+// Lines gathered and handed to the stream in large pieces: a log of millions of frames
+// gives millions of lines.
+class Output {
+public:
+    explicit Output(std::ostream& out) : out_(out) { text_.reserve(kPiece + 1024); }
+    ~Output() { flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    Output& operator<<(std::string_view text) {
+        text_ += text;
+        if (text_.size() >= kPiece)
+            flush();
+        return *this;
+    }
+    Output& operator<<(char c) {
+        text_ += c;
+        return *this;
+    }
+    void flush() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    std::ostream& out_;
+    std::string text_;
+};
+
+// Seconds with six decimals: "1436509052.249713".
+std::string secondsText(std::int64_t micros) {
+    const bool negative = micros < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", magnitude / 1000000,
+                  magnitude % 1000000);
+    return text;
+}
+
+std::string optionalSeconds(const std::optional<std::int64_t>& micros, const char* none) {
+    return micros ? secondsText(*micros) : none;
+}
+
+std::string formatBits(bool extended) {
+    return extended ? "29" : "11";
+}
+
+std::string jsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// A CSV field: quoted when it holds the separator, a quote or a line break.
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(";\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string hexText(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (const std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::string byteHex(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+std::string channelText(const BusChannel& channel) {
+    if (!channel.name.empty())
+        return channel.name;
+    return channel.number >= 0 ? "can" + std::to_string(channel.number) : "-";
+}
+
+// ---- Reading logs ---------------------------------------------------------------------
+
+// What --skip-bad passed over in a log, told on standard error.
+void tellSkipped(const BusLogReader& reader, const std::string& log, std::ostream& err) {
+    if (reader.skippedCount() == 0)
+        return;
+    err << "Bus log \"" << displayName(log) << "\": " << reader.skippedCount()
+        << (reader.skippedCount() == 1 ? " record" : " records") << " skipped\n";
+    for (const std::string& problem : reader.firstProblems())
+        err << "  " << problem << '\n';
+    if (reader.skippedCount() > reader.firstProblems().size())
+        err << "  …\n";
+}
+
+// Every frame of the logs, in order, to `take`, until it answers false. False, with the
+// error told, when a log cannot be read that far.
+bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame&)>& take, std::ostream& err) {
+    try {
+        for (const std::string& log : options.logs) {
+            const std::unique_ptr<BusLogReader> reader = openBusLog(log, options.format, {options.skipBad});
+            bool wanted = true;
+            std::optional<BusFrame> frame;
+            while (wanted && (frame = reader->next()))
+                wanted = take(*frame);
+            tellSkipped(*reader, log, err);
+            if (!wanted)
+                return true;
+        }
+        return true;
+    } catch (const std::runtime_error& error) {  // FileError
+        err << error.what() << '\n';
+        return false;
+    }
+}
+
+std::optional<BusSummaryReport> summaryOfLogs(const LogOptions& options, const BusTiming& timing, std::ostream& err) {
+    BusSummary summary;
+    const auto add = [&](const BusFrame& frame) {
+        summary.add(frame);
+        return true;
+    };
+    if (!readLogs(options, add, err))
+        return std::nullopt;
+    return summary.report(timing);
+}
+
+bool folderExists(const fs::path& folder, std::ostream& err) {
+    if (isExistingFolder(folder))
+        return true;
+    err << "Configuration folder \"" << displayName(folder) << "\" does not exist\n";
+    return false;
+}
+
+// The frame table as it would be flashed: compiled in memory, or the given bank pair.
+std::optional<CompiledFrames> frameTable(const std::string& projectDir, const std::optional<std::string>& imageDir,
+                                         std::ostream& err) {
+    try {
+        if (imageDir)
+            return readBankFrames(*imageDir);
+        return compileFrames(ProjectFiles::in(projectDir));
+    } catch (const std::runtime_error& error) {  // CompileError, FileError
+        err << error.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+TextTable englishTexts() {
+    TextTable texts;
+    texts.Set_Default_Texts();
+    return texts;
+}
+
+// ---- bus cat ----------------------------------------------------------------------------
+
+int runBusCat(const LogOptions& options, std::ostream& out, std::ostream& err) {
+    Output lines(out);
+    const auto write = [&](const BusFrame& frame) {
+        lines << candumpLine(frame) << '\n';
+        return true;
+    };
+    const bool read = readLogs(options, write, err);
+    return read ? 0 : 1;
+}
+
+// ---- bus summary --------------------------------------------------------------------------
+
+std::string_view kindName(FrameKind kind) {
+    switch (kind) {
+        case FrameKind::Data: return "data";
+        case FrameKind::Remote: return "remote";
+        case FrameKind::Fd: return "fd";
+        case FrameKind::Error: return "error";
+    }
+    return "data";
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i ? std::string(separator) : std::string()) + parts[i];
+    return text;
+}
+
+std::vector<std::string> lengthTexts(const IdentifierSummary& row) {
+    std::vector<std::string> texts;
+    for (const std::uint8_t length : row.lengths)
+        texts.push_back(std::to_string(length));
+    return texts;
+}
+
+std::vector<std::string> channelTexts(const std::vector<BusChannel>& channels) {
+    std::vector<std::string> texts;
+    for (const BusChannel& channel : channels)
+        texts.push_back(channelText(channel));
+    return texts;
+}
+
+std::uint64_t errorFrames(const BusSummaryReport& report) {
+    std::uint64_t count = 0;
+    for (const IdentifierSummary& row : report.rows)
+        if (row.key.kind == FrameKind::Error)
+            count += row.count;
+    return count;
+}
+
+std::string percentText(double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", percent);
+    return text;
+}
+
+std::string rateText(double perSecond) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", perSecond);
+    return text;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    return text;
+}
+
+void summaryText(const BusSummaryReport& report, const SummaryOptions& options, Output& out) {
+    out << "frames " << std::to_string(report.frames) << ", duration " << secondsText(report.durationMicros) << " s";
+    if (report.framesPerSecond)
+        out << ", " << rateText(*report.framesPerSecond) << " frames/s";
+    out << ", error frames " << std::to_string(errorFrames(report)) << '\n';
+    for (const ChannelLoad& channel : report.channels) {
+        out << "channel " << channelText(channel.channel) << ": " << std::to_string(channel.frames) << " frames";
+        if (options.bitRate)
+            out << ", bus load " << percentText(channel.loadPercent) << " % at " << std::to_string(*options.bitRate)
+                << " bit/s";
+        out << '\n';
+    }
+    if (report.rows.empty())
+        return;
+    out << "cob_id      format  kind    count       lengths  period_s          max_gap_s         first              "
+           "last               channels\n";
+    for (const IdentifierSummary& row : report.rows) {
+        if (row.key.kind == FrameKind::Error)
+            continue;
+        out << padded(hexCobId(row.key.identifier), 12) << padded(formatBits(row.key.extended), 8)
+            << padded(std::string(kindName(row.key.kind)), 8) << padded(std::to_string(row.count), 12)
+            << padded(joined(lengthTexts(row), ","), 9) << padded(optionalSeconds(row.periodMicros, "-"), 18)
+            << padded(secondsText(row.largestGapMicros), 18) << padded(secondsText(row.firstMicros), 19)
+            << padded(secondsText(row.lastMicros), 19) << joined(channelTexts(row.channels), ",") << '\n';
+    }
+}
+
+void summaryCsv(const BusSummaryReport& report, Output& out) {
+    out << "cob_id;format;kind;count;lengths;period;max_gap;first;last;channels\n";
+    for (const IdentifierSummary& row : report.rows) {
+        if (row.key.kind == FrameKind::Error)
+            continue;
+        out << hexCobId(row.key.identifier) << ';' << formatBits(row.key.extended) << ';' << kindName(row.key.kind)
+            << ';' << std::to_string(row.count) << ';' << joined(lengthTexts(row), " ") << ';'
+            << optionalSeconds(row.periodMicros, "") << ';' << secondsText(row.largestGapMicros) << ';'
+            << secondsText(row.firstMicros) << ';' << secondsText(row.lastMicros) << ';'
+            << csvField(joined(channelTexts(row.channels), " ")) << '\n';
+    }
+}
+
+std::string jsonList(const std::vector<std::string>& items) {
+    return "[" + joined(items, ", ") + "]";
+}
+
+void summaryJson(const BusSummaryReport& report, const SummaryOptions& options, Output& out) {
+    out << "{\"frames\": " << std::to_string(report.frames) << ", \"duration\": " << secondsText(report.durationMicros)
+        << ", \"error_frames\": " << std::to_string(errorFrames(report)) << ", \"channels\": [";
+    for (std::size_t i = 0; i < report.channels.size(); ++i) {
+        const ChannelLoad& channel = report.channels[i];
+        out << (i ? ", " : "") << "{\"channel\": " << jsonString(channelText(channel.channel))
+            << ", \"frames\": " << std::to_string(channel.frames);
+        if (options.bitRate)
+            out << ", \"load\": " << percentText(channel.loadPercent);
+        out << "}";
+    }
+    out << "], \"ids\": [";
+    bool first = true;
+    for (const IdentifierSummary& row : report.rows) {
+        if (row.key.kind == FrameKind::Error)
+            continue;
+        std::vector<std::string> channels;
+        for (const std::string& channel : channelTexts(row.channels))
+            channels.push_back(jsonString(channel));
+        out << (first ? "\n" : ",\n") << "{\"cob_id\": " << jsonString(hexCobId(row.key.identifier))
+            << ", \"format\": " << formatBits(row.key.extended) << ", \"kind\": \"" << kindName(row.key.kind)
+            << "\", \"count\": " << std::to_string(row.count) << ", \"lengths\": " << jsonList(lengthTexts(row))
+            << ", \"period\": " << optionalSeconds(row.periodMicros, "null")
+            << ", \"max_gap\": " << secondsText(row.largestGapMicros) << ", \"first\": " << secondsText(row.firstMicros)
+            << ", \"last\": " << secondsText(row.lastMicros) << ", \"channels\": " << jsonList(channels) << "}";
+        first = false;
+    }
+    out << (first ? "]}\n" : "\n]}\n");
+}
+
+int runBusSummary(const SummaryOptions& options, std::ostream& out, std::ostream& err) {
+    BusTiming timing;
+    timing.nominalBitRate = options.bitRate.value_or(timing.nominalBitRate);
+    timing.dataBitRate = options.dataBitRate.value_or(0);
+    const std::optional<BusSummaryReport> report = summaryOfLogs(options.input, timing, err);
+    if (!report)
+        return 1;
+    Output lines(out);
+    switch (options.form) {
+        case OutputForm::Text: summaryText(*report, options, lines); break;
+        case OutputForm::Csv: summaryCsv(*report, lines); break;
+        case OutputForm::Json: summaryJson(*report, options, lines); break;
+    }
+    return 0;
+}
+
+// ---- bus check ----------------------------------------------------------------------------
+
+std::string findingLine(const BusFinding& finding) {
+    return finding.file + ", row " + std::to_string(finding.row) + ": " + finding.text;
+}
+
+void findingsOut(const std::vector<BusFinding>& findings, OutputForm form, Output& out) {
+    if (form == OutputForm::Csv)
+        out << "file;row;cob_id;kind;text\n";
+    if (form == OutputForm::Json)
+        out << "[";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const BusFinding& finding = findings[i];
+        switch (form) {
+            case OutputForm::Text: out << findingLine(finding) << '\n'; break;
+            case OutputForm::Csv:
+                out << csvField(finding.file) << ';' << std::to_string(finding.row) << ';' << hexCobId(finding.identifier)
+                    << ';' << busFindingKindName(finding.kind) << ';' << csvField(finding.text) << '\n';
+                break;
+            case OutputForm::Json:
+                out << (i ? ",\n" : "\n") << "{\"file\": " << jsonString(finding.file)
+                    << ", \"row\": " << std::to_string(finding.row)
+                    << ", \"cob_id\": " << jsonString(hexCobId(finding.identifier)) << ", \"kind\": \""
+                    << busFindingKindName(finding.kind) << "\", \"text\": " << jsonString(finding.text) << "}";
+                break;
+        }
+    }
+    if (form == OutputForm::Json)
+        out << (findings.empty() ? "]\n" : "\n]\n");
+}
+
+int runBusCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+    if (!folderExists(options.projectDir, err))
+        return 2;
+    const std::optional<CompiledFrames> frames = frameTable(options.projectDir, std::nullopt, err);
+    if (!frames)
+        return 1;
+    const std::optional<BusSummaryReport> traffic = summaryOfLogs(options.input, {}, err);
+    if (!traffic)
+        return 1;
+    const BusCheckResult result = checkAgainstTraffic(*frames, *traffic, englishTexts());
+    {
+        Output lines(out);
+        findingsOut(result.findings, options.form, lines);
+    }
+    for (const UntakenIdentifier& identifier : result.untaken)
+        err << identifier.text << '\n';
+    return result.findings.empty() ? 0 : 1;
+}
+
+// ---- bus learn ----------------------------------------------------------------------------
+
+std::string rowLine(std::size_t row, const std::vector<std::string>& cells) {
+    std::string line = "row " + std::to_string(row) + ":";
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += (i == 0 ? " " : ", ") + cells[i];
+    return line;
+}
+
+int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentifier>& identifiers, std::ostream& out,
+              std::ostream& err) {
+    const TextTable texts = englishTexts();
+    const fs::path listFile = ProjectFiles::in(options.projectDir).receiveFrames;
+    std::optional<DbcDatabase> database;
+    if (options.dbcFile)
+        database = readDbcFile(*options.dbcFile);
+    const std::optional<BusSummaryReport> traffic = summaryOfLogs(options.input, {}, err);
+    if (!traffic)
+        return 1;
+    const ReceiveFrameList list = readReceiveFrameList(listFile);
+    const LearnOptions learnOptions{options.timeoutFactor, database ? &*database : nullptr, identifiers};
+    const LearnedFrames learned = learnReceiveFrames(*traffic, list.frames, learnOptions, texts);
+    for (const std::string& note : learned.notes)
+        err << note << '\n';
+    if (!learned.missing.empty()) {
+        for (const std::string& identifier : learned.missing)
+            err << texts[bus_text::kCobId] << identifier << texts[bus_text::kNotOnTheBus] << '\n';
+        return 1;
+    }
+    if (learned.frames.empty()) {
+        if (identifiers.empty())
+            out << texts[bus_text::kNothingToLearn] << '\n';
+        out << "No frame added to " << displayName(listFile) << '\n';
+        return 0;
+    }
+    const FrameListAppend added = appendLearnedFrames(listFile, learned.frames, texts);
+    if (added.refusal) {
+        err << *added.refusal << '\n';
+        return 1;
+    }
+    for (std::size_t i = 0; i < added.rows.size(); ++i)
+        out << rowLine(added.firstRow + i, added.rows[i]) << '\n';
+    out << added.rows.size() << (added.rows.size() == 1 ? " frame" : " frames") << " added to "
+        << displayName(listFile) << '\n';
+    return 0;
+}
+
+int runBusLearn(const LearnCommandOptions& options, std::ostream& out, std::ostream& err) {
+    if (!folderExists(options.projectDir, err))
+        return 2;
+    std::vector<LearnIdentifier> identifiers;
+    for (const std::string& text : options.identifiers)
+        identifiers.push_back(*learnIdentifierOf(text));  // checked with the arguments
+    try {
+        return learnInto(options, identifiers, out, err);
+    } catch (const std::runtime_error& error) {  // FileError
+        err << error.what() << '\n';
+        return 1;
+    }
+}
+
+// ---- bus replay ---------------------------------------------------------------------------
+
+std::string eventFrameText(const ReplayEvent& event) {
+    return hexCobId(event.identifier) + " (" + formatBits(event.extended) + " bits)";
+}
+
+// The replay's lines in one of the three forms, changes and events merged in time order
+// (changes first at equal times) for text and CSV; JSON keeps the events until the
+// changes are out.
+class ReplayWriter {
+public:
+    ReplayWriter(OutputForm form, std::ostream& out) : form_(form), out_(out) {
+        if (form_ == OutputForm::Csv)
+            out_ << "time;event;frame_row;cob_id;format;position;old;new;data_byte;length;input\n";
+        if (form_ == OutputForm::Json)
+            out_ << "{\"changes\": [";
+    }
+
+    void take(const std::vector<InputChange>& changes, std::vector<ReplayEvent> events) {
+        if (form_ == OutputForm::Json) {
+            for (const InputChange& change : changes)
+                jsonChange(change);
+            heldEvents_.insert(heldEvents_.end(), events.begin(), events.end());
+            return;
+        }
+        std::size_t e = 0;
+        for (const InputChange& change : changes) {
+            for (; e < events.size() && events[e].timeMicros < change.timeMicros; ++e)
+                event(events[e]);
+            this->change(change);
+        }
+        for (; e < events.size(); ++e)
+            event(events[e]);
+    }
+
+    void end(const std::vector<std::uint8_t>& input, std::int64_t micros) {
+        switch (form_) {
+            case OutputForm::Text: out_ << "input " << hexText(input) << '\n'; break;
+            case OutputForm::Csv: out_ << secondsText(micros) << ";input;;;;;;;;;" << hexText(input) << '\n'; break;
+            case OutputForm::Json:
+                out_ << (changesWritten_ ? "\n], \"events\": [" : "], \"events\": [");
+                for (std::size_t i = 0; i < heldEvents_.size(); ++i)
+                    out_ << (i ? ",\n" : "\n") << eventJson(heldEvents_[i]);
+                out_ << (heldEvents_.empty() ? "], \"input\": \"" : "\n], \"input\": \"") << hexText(input) << "\"}\n";
+                break;
+        }
+    }
+
+private:
+    void change(const InputChange& c) {
+        if (form_ == OutputForm::Text)
+            out_ << secondsText(c.timeMicros) << " input " << std::to_string(c.position) << ": " << byteHex(c.oldValue)
+                 << " -> " << byteHex(c.newValue) << " (row " << std::to_string(c.frameRow) << ", "
+                 << hexCobId(c.identifier) << ", byte " << std::to_string(c.dataByte) << ")\n";
+        else
+            out_ << secondsText(c.timeMicros) << ";change;" << std::to_string(c.frameRow) << ';'
+                 << hexCobId(c.identifier) << ';' << formatBits(c.extended) << ';' << std::to_string(c.position) << ';'
+                 << std::to_string(c.oldValue) << ';' << std::to_string(c.newValue) << ';'
+                 << std::to_string(c.dataByte) << ";;\n";
+    }
+
+    void event(const ReplayEvent& e) {
+        const std::string row = e.frameRow ? std::to_string(*e.frameRow) : "";
+        const std::string length = e.length ? std::to_string(*e.length) : "";
+        if (form_ == OutputForm::Text) {
+            out_ << secondsText(e.timeMicros) << ' ' << replayEventName(e.kind);
+            if (e.frameRow)
+                out_ << " row " << row;
+            out_ << ' ' << eventFrameText(e);
+            if (e.length)
+                out_ << " length " << length;
+            out_ << '\n';
+        } else {
+            out_ << secondsText(e.timeMicros) << ';' << replayEventName(e.kind) << ';' << row << ';'
+                 << hexCobId(e.identifier) << ';' << formatBits(e.extended) << ";;;;;" << length << ";\n";
+        }
+    }
+
+    void jsonChange(const InputChange& c) {
+        out_ << (changesWritten_ ? ",\n" : "\n") << "{\"time\": " << secondsText(c.timeMicros)
+             << ", \"position\": " << std::to_string(c.position) << ", \"old\": " << std::to_string(c.oldValue)
+             << ", \"new\": " << std::to_string(c.newValue) << ", \"frame_row\": " << std::to_string(c.frameRow)
+             << ", \"cob_id\": \"" << hexCobId(c.identifier) << "\", \"data_byte\": " << std::to_string(c.dataByte)
+             << "}";
+        changesWritten_ = true;
+    }
+
+    static std::string eventJson(const ReplayEvent& e) {
+        return "{\"time\": " + secondsText(e.timeMicros) + ", \"event\": \"" + std::string(replayEventName(e.kind)) +
+               "\", \"frame_row\": " + (e.frameRow ? std::to_string(*e.frameRow) : "null") + ", \"cob_id\": \"" +
+               hexCobId(e.identifier) + "\", \"format\": " + formatBits(e.extended) +
+               ", \"length\": " + (e.length ? std::to_string(*e.length) : "null") + "}";
+    }
+
+    OutputForm form_;
+    Output out_;
+    bool changesWritten_ = false;
+    std::vector<ReplayEvent> heldEvents_;
+};
+
+int runBusReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
+    if (!folderExists(options.projectDir, err))
+        return 2;
+    const std::optional<CompiledFrames> frames = frameTable(options.projectDir, options.imageDir, err);
+    if (!frames)
+        return 1;
+    ReceiveReplay replay(*frames);
+    ReplayWriter writer(options.form, out);
+    const auto handOut = [&] { writer.take(replay.takeChanges(), replay.takeEvents()); };
+    // Reading stops at the first frame after --at.
+    const auto feed = [&](const BusFrame& frame) {
+        if (options.atMicros && frame.timeMicros > *options.atMicros)
+            return false;
+        replay.feed(frame);
+        handOut();
+        return true;
+    };
+    const bool read = readLogs(options.input, feed, err);
+    if (options.atMicros)
+        replay.advanceTo(*options.atMicros);
+    replay.finish();
+    handOut();
+    writer.end(replay.input(), replay.now());
+    return read ? 0 : 1;
+}
+
+// ---- bus send -----------------------------------------------------------------------------
+
+int runBusSend(const SendOptions& options, std::ostream& out, std::ostream& err) {
+    if (!folderExists(options.projectDir, err))
+        return 2;
+    const std::optional<CompiledFrames> frames = frameTable(options.projectDir, options.imageDir, err);
+    if (!frames)
+        return 1;
+    std::vector<OutputChange> changes;
+    try {
+        changes = readOutputChanges(options.outputsFile, frames->outputSize);
+    } catch (const std::runtime_error& error) {  // FileError
+        err << error.what() << '\n';
+        return 1;
+    }
+    SendSimulation simulation(*frames);
+    Output lines(out);
+    const auto handOut = [&] {
+        for (const BusFrame& frame : simulation.takeFrames())
+            lines << candumpLine(frame) << '\n';
+    };
+    std::size_t i = 0;
+    while (i < changes.size() && changes[i].timeMicros < options.untilMicros) {
+        const std::int64_t time = changes[i].timeMicros;
+        std::vector<OutputChange> together;
+        for (; i < changes.size() && changes[i].timeMicros == time; ++i)
+            together.push_back(changes[i]);
+        simulation.apply(time, together);
+        handOut();
+    }
+    simulation.advanceTo(options.untilMicros);
+    handOut();
+    return 0;
+}
+
+// ---- The command line -----------------------------------------------------------------------
+
+constexpr const char* kUsage =
+    "usage: velmora-cli bus cat LOG... [--log-format FORMAT] [--skip-bad]\n"
+    "       velmora-cli bus summary LOG... [--bitrate N] [--data-bitrate N] [--format text|csv|json] "
+    "[--log-format FORMAT] [--skip-bad]\n"
+    "       velmora-cli bus check PROJECT_DIR LOG... [--format text|csv|json] [--log-format FORMAT] [--skip-bad]\n"
+    "       velmora-cli bus learn PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... "
+    "[--log-format FORMAT] [--skip-bad]\n"
+    "       velmora-cli bus replay PROJECT_DIR LOG [--image BANK_DIR] [--at SECONDS] [--format text|csv|json] "
+    "[--log-format FORMAT] [--skip-bad]\n"
+    "       velmora-cli bus send PROJECT_DIR OUTPUTS.csv --until SECONDS [--image BANK_DIR]\n"
+    "FORMAT (the logs' format, whatever their names say): candump, asc, trc, csv or blf\n";
+
+// The arguments of one bus command: positional ones and options by name.
+class BusArguments {
+public:
+    // `valued` are the options that take a value, `flags` those that do not.
+    BusArguments(const Arguments& arguments, std::vector<std::string> valued, std::vector<std::string> flags)
+        : valued_(std::move(valued)), flags_(std::move(flags)) {
+        for (std::size_t i = 1; i < arguments.size() && problem_.empty(); ++i)
+            take(arguments, i);
+    }
+
+    const std::string& problem() const { return problem_; }
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool flag(const std::string& name) const { return std::count(given_.begin(), given_.end(), name) > 0; }
+    std::vector<std::string> values(const std::string& name) const {
+        std::vector<std::string> found;
+        for (const auto& [option, value] : values_)
+            if (option == name)
+                found.push_back(value);
+        return found;
+    }
+    std::optional<std::string> value(const std::string& name) {
+        const std::vector<std::string> found = values(name);
+        if (found.size() > 1)
+            fail(name + " is given more than once");
+        return found.empty() ? std::nullopt : std::optional<std::string>(found.back());
+    }
+    void fail(const std::string& problem) {
+        if (problem_.empty())
+            problem_ = problem;
+    }
+
+private:
+    void take(const Arguments& arguments, std::size_t& i) {
+        const std::string& argument = arguments[i];
+        if (!argument.starts_with("--") || argument == "--") {
+            positional_.push_back(argument);
+            return;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (std::find(valued_.begin(), valued_.end(), name) != valued_.end()) {
+            if (equals != std::string::npos)
+                values_.emplace_back(name, argument.substr(equals + 1));
+            else if (i + 1 < arguments.size())
+                values_.emplace_back(name, arguments[++i]);
+            else
+                fail(name + " needs a value");
+        } else if (std::find(flags_.begin(), flags_.end(), name) != flags_.end() && equals == std::string::npos) {
+            given_.push_back(name);
+        } else {
+            fail("unknown option " + argument);
+        }
+    }
+
+    std::vector<std::string> valued_, flags_;
+    std::vector<std::string> positional_, given_;
+    std::vector<std::pair<std::string, std::string>> values_;
+    std::string problem_;
+};
+
+std::optional<OutputForm> outputForm(BusArguments& arguments) {
+    const std::optional<std::string> name = arguments.value("--format");
+    if (!name || *name == "text")
+        return OutputForm::Text;
+    if (*name == "csv")
+        return OutputForm::Csv;
+    if (*name == "json")
+        return OutputForm::Json;
+    arguments.fail("the format is text, csv or json, not \"" + *name + "\"");
+    return std::nullopt;
+}
+
+std::optional<BusLogFormat> logFormatNamed(const std::string& name) {
+    for (const BusLogFormat format :
+         {BusLogFormat::Candump, BusLogFormat::Asc, BusLogFormat::Trc, BusLogFormat::Csv, BusLogFormat::Blf})
+        if (equalsIgnoringCase(busLogFormatName(format), name))
+            return format;
+    return std::nullopt;
+}
+
+LogOptions logOptions(BusArguments& arguments, std::vector<std::string> logs) {
+    LogOptions options;
+    options.logs = std::move(logs);
+    options.skipBad = arguments.flag("--skip-bad");
+    if (const std::optional<std::string> name = arguments.value("--log-format")) {
+        options.format = logFormatNamed(*name);
+        if (!options.format)
+            arguments.fail("the log format is candump, asc, trc, csv or blf, not \"" + *name + "\"");
+    }
+    return options;
+}
+
+std::optional<std::uint32_t> positiveNumber(BusArguments& arguments, const std::string& name) {
+    const std::optional<std::string> text = arguments.value(name);
+    if (!text)
+        return std::nullopt;
+    const std::optional<std::uint32_t> number = parseDecimal(*text);
+    if (!number || *number == 0)
+        arguments.fail(name + " is a whole number above 0, not \"" + *text + "\"");
+    return number;
+}
+
+std::optional<std::int64_t> secondsOption(BusArguments& arguments, const std::string& name) {
+    const std::optional<std::string> text = arguments.value(name);
+    if (!text)
+        return std::nullopt;
+    const std::optional<std::int64_t> micros = parseScaledDecimal(*text, 6);
+    if (!micros)
+        arguments.fail(name + " is a time in seconds, not \"" + *text + "\"");
+    return micros;
+}
+
+// The folder and the logs (at least `minimumLogs`, at most `maximumLogs`).
+bool needPositional(BusArguments& arguments, std::size_t minimum, std::size_t maximum) {
+    const std::size_t count = arguments.positional().size();
+    if (count < minimum || count > maximum)
+        arguments.fail(count < minimum ? "arguments are missing" : "too many arguments");
+    return arguments.problem().empty();
+}
+
+std::vector<std::string> logsAfter(const BusArguments& arguments, std::size_t first) {
+    return {arguments.positional().begin() + static_cast<std::ptrdiff_t>(first), arguments.positional().end()};
+}
+
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+const std::vector<std::string> kLogFlags{"--skip-bad"};
+
+using BusRun = std::function<int(std::ostream&, std::ostream&)>;
+
+// The command's work bound to its options, or the usage problem.
+std::optional<BusRun> busCommand(const Arguments& arguments, std::string& problem) {
+    const std::string& name = arguments.front();
+    std::optional<BusRun> run;
+    if (name == "cat") {
+        BusArguments parsed(arguments, {"--log-format"}, kLogFlags);
+        if (needPositional(parsed, 1, kAny)) {
+            const LogOptions options = logOptions(parsed, parsed.positional());
+            run = [options](std::ostream& out, std::ostream& err) { return runBusCat(options, out, err); };
+        }
+        problem = parsed.problem();
+    } else if (name == "summary") {
+        BusArguments parsed(arguments, {"--log-format", "--format", "--bitrate", "--data-bitrate"}, kLogFlags);
+        if (needPositional(parsed, 1, kAny)) {
+            SummaryOptions options{logOptions(parsed, parsed.positional()), outputForm(parsed).value_or(OutputForm::Text),
+                                   positiveNumber(parsed, "--bitrate"), positiveNumber(parsed, "--data-bitrate")};
+            run = [options](std::ostream& out, std::ostream& err) { return runBusSummary(options, out, err); };
+        }
+        problem = parsed.problem();
+    } else if (name == "check") {
+        BusArguments parsed(arguments, {"--log-format", "--format"}, kLogFlags);
+        if (needPositional(parsed, 2, kAny)) {
+            CheckOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
+                                 outputForm(parsed).value_or(OutputForm::Text)};
+            run = [options](std::ostream& out, std::ostream& err) { return runBusCheck(options, out, err); };
+        }
+        problem = parsed.problem();
+    } else if (name == "learn") {
+        BusArguments parsed(arguments, {"--log-format", "--timeout-factor", "--dbc", "--id"}, kLogFlags);
+        if (needPositional(parsed, 2, kAny)) {
+            LearnCommandOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
+                                        kDefaultTimeoutFactor, parsed.value("--dbc"), parsed.values("--id")};
+            if (const std::optional<std::string> factor = parsed.value("--timeout-factor")) {
+                const std::optional<std::int32_t> value = toInt(*factor);
+                if (!value || *value < kMinTimeoutFactor || *value > kMaxTimeoutFactor)
+                    parsed.fail("the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) +
+                                " to " + std::to_string(kMaxTimeoutFactor));
+                else
+                    options.timeoutFactor = *value;
+            }
+            for (const std::string& identifier : options.identifiers)
+                if (!learnIdentifierOf(identifier))
+                    parsed.fail("\"" + identifier +
+                                "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, or with the extended "
+                                "flag 0x80000000)");
+            run = [options](std::ostream& out, std::ostream& err) { return runBusLearn(options, out, err); };
+        }
+        problem = parsed.problem();
+    } else if (name == "replay") {
+        BusArguments parsed(arguments, {"--log-format", "--format", "--image", "--at"}, kLogFlags);
+        if (needPositional(parsed, 2, 2)) {
+            ReplayOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
+                                  parsed.value("--image"), secondsOption(parsed, "--at"),
+                                  outputForm(parsed).value_or(OutputForm::Text)};
+            run = [options](std::ostream& out, std::ostream& err) { return runBusReplay(options, out, err); };
+        }
+        problem = parsed.problem();
+    } else if (name == "send") {
+        BusArguments parsed(arguments, {"--until", "--image"}, {});
+        if (needPositional(parsed, 2, 2)) {
+            const std::optional<std::int64_t> until = secondsOption(parsed, "--until");
+            if (!until && parsed.problem().empty())
+                parsed.fail("--until is needed");
+            SendOptions options{parsed.positional()[0], parsed.positional()[1], until.value_or(0),
+                                parsed.value("--image")};
+            run = [options](std::ostream& out, std::ostream& err) { return runBusSend(options, out, err); };
+        }
+        problem = parsed.problem();
+    } else {
+        problem = "unknown bus command \"" + name + "\"";
+    }
+    if (!problem.empty())
+        return std::nullopt;
+    return run;
+}
+
+}  // namespace
+
+// CAN traffic: bus logs read, summed up, checked against the configuration, learned
+// from, and run through the converter's receive and send paths.
+int runBus(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    std::string problem;
+    const std::optional<BusRun> run = busCommand(arguments, problem);
+    if (!run) {
+        err << "velmora-cli bus " << arguments.front() << ": " << problem << '\n' << kUsage;
+        return 2;
+    }
+    return (*run)(out, err);
+}
+
+}  // namespace velmora::cli
