@@ -28,6 +28,7 @@
 #include "map/array_map_paint_qt.h"
 #include "support/bus_log_oracle.h"
 #include "support/device_project.h"
+#include "support/run_program.h"
 #include "support/window_fixture.h"
 
 using velmora::BusEvent;
@@ -582,24 +583,39 @@ private slots:
         QCOMPARE(f.dialog->session().watch().frames(), std::uint64_t(frames.size()));
         QCOMPARE(f.control<QSlider>("SL_Position")->value(), 1000);
 
-        velmora::ReceiveReplay replay(velmora::compileFrames(f.window.workspace.projectFiles()));
-        for (const BusFrame& frame : frames)
-            replay.feed(frame);
-        replay.finish();
+        // velmora-cli bus replay of the same log: its events and its input array.
+        const velmora::testing::CliRun cli =
+            velmora::testing::runCli({"bus", "replay", f.window.workspace.ProjectDir.string(),
+                                      f.file("replay.log").string(), "--format", "csv"});
+        QCOMPARE(cli.status, 0);
+        QStringList expected;
+        QString input;
+        for (const QString& line :
+             QString::fromStdString(cli.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(QLatin1Char(';'));
+            if (fields.value(1) == QStringLiteral("input"))
+                input = fields.value(10);
+            else if (fields.value(1) != QStringLiteral("change") &&
+                     fields.value(1) != QStringLiteral("event"))
+                expected << fields.value(0) + QLatin1Char(' ') + fields.value(1) + QLatin1Char(' ') +
+                                fields.value(3);
+        }
+        QString shownInput;
         for (std::size_t position = 0; position < 32; ++position)
-            QCOMPARE(int(f.input(position).value_or(0)), int(replay.input()[position]));
-        std::vector<velmora::ReplayEvent> expected = replay.takeEvents();
-        std::vector<BusEvent> shown;
+            shownInput +=
+                QStringLiteral("%1").arg(f.input(position).value_or(0), 2, 16, QLatin1Char('0')).toUpper();
+        QCOMPARE(shownInput, input);
+        QStringList shown;
         for (const BusEvent& event : f.dialog->events()) {
             if (event.kind == BusEventKind::TimeOut || event.kind == BusEventKind::Recovered ||
                 event.kind == BusEventKind::Unknown || event.kind == BusEventKind::LengthDiffers)
-                shown.push_back(event);
+                shown << QStringLiteral("%1.%2 %3 %4")
+                             .arg(event.timeMicros / 1000000)
+                             .arg(event.timeMicros % 1000000, 6, 10, QLatin1Char('0'))
+                             .arg(QString::fromStdString(std::string(velmora::busEventName(event.kind))))
+                             .arg(QString::fromStdString(velmora::hexCobId(event.identifier)));
         }
-        QCOMPARE(shown.size(), expected.size());
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            QCOMPARE(shown[i].timeMicros, expected[i].timeMicros);
-            QCOMPARE(shown[i].identifier, expected[i].identifier);
-        }
+        QCOMPARE(shown, expected);
         QVERIFY(f.eventKinds().contains(BusEventKind::TimeOut));
         QVERIFY(f.eventKinds().contains(BusEventKind::Recovered));
         QCOMPARE(f.eventKinds().last(), BusEventKind::LogEnd);
