@@ -34,6 +34,7 @@
 #include "app/USoftOptions.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "app/configurations.h"
+#include "bus/UBusMonitor.h"
 #include "comm/UParGen.h"
 #include "dbc/UDbc_Picker.h"
 #include "dbc/dbc_reader.h"
@@ -768,6 +769,26 @@ private slots:
         }
         child<QLineEdit>(dialog, "E_Find")->setText(QStringLiteral("0x201"));
         fit.check(dialog, QStringLiteral("frame found"));
+        reportFailures(fit, program.messages);
+    }
+
+    void busMonitor_data() { languageRows(); }
+    void busMonitor() {
+        QFETCH(QString, language);
+        Program program(language);
+        FitCheck fit(language);
+        velmora::TFBusMonitor* dialog = program.window->busMonitor();
+        show(dialog);
+        QVERIFY(child<QTableView>(dialog, "TV_Frames")->model()->rowCount() > 0);
+        fit.check(dialog, QStringLiteral("interface page"));
+        child<QTabWidget>(dialog, "PC_Source")->setCurrentIndex(1);
+        fit.check(dialog, QStringLiteral("log page"));
+        child<QTabWidget>(dialog, "PC_Arrays")->setCurrentIndex(1);
+        fit.check(dialog, QStringLiteral("output array"));
+        dialog->startRecording(QString::fromStdString((program.dir / "fit.log").string()));
+        QVERIFY(dialog->isRecording());
+        fit.check(dialog, QStringLiteral("recording"));
+        dialog->stopRecording();
         reportFailures(fit, program.messages);
     }
 
