@@ -1,8 +1,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
@@ -288,9 +288,10 @@ private slots:
     void busButtonOpensTheBusWindowOfTheOpenConfiguration() {
         TempDir dir;
         std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7");
-        writeBytes(dir / "PROJECTS" / "Plant 7" / "Receive_Frame.xml",
-                   "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" "
-                   "Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/></Receive_Frames></PROFINET_to_Receive_CAN>");
+        writeBytes(
+            dir / "PROJECTS" / "Plant 7" / "Receive_Frame.xml",
+            "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" "
+            "Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/></Receive_Frames></PROFINET_to_Receive_CAN>");
         writeBytes(dir / "Velmora.xml",
                    "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
         RecordingMessages messages;
@@ -298,7 +299,8 @@ private slots:
         QString firstLine;
         QTimer::singleShot(0, [&] {
             QTRY_VERIFY(window.busMonitor()->isVisible());
-            firstLine = child<QTableView>(window.busMonitor(), "TV_Frames")->model()->index(0, 0).data().toString();
+            firstLine =
+                child<QTableView>(window.busMonitor(), "TV_Frames")->model()->index(0, 0).data().toString();
             window.busMonitor()->accept();
         });
         QTest::mouseClick(child<QPushButton>(&window, "Btn_Bus"), Qt::LeftButton);
