@@ -198,6 +198,7 @@ QWidget* TFBusMonitor::createInterfacePage() {
     CB_Interface = makeCombo(page, "CB_Interface");
     // A virtual bus may be named by its server's address: tcp://host:port/can0.
     CB_Interface->setEditable(true);
+    CB_Interface->lineEdit()->setObjectName(QStringLiteral("E_Interface"));
     CB_Interface->setMinimumContentsLength(18);
     L_Interface->setBuddy(CB_Interface);
     L_BitRate = makeLabel(page, "L_BitRate", 0, 0);
@@ -464,6 +465,8 @@ void TFBusMonitor::Set_Lang() {
                                                   {Btn_Close, text(kCloseText)}};
     for (const auto& [control, name] : names)
         control->setAccessibleName(name);
+    // The interface's name can be typed: its field is named as the list is.
+    CB_Interface->lineEdit()->setAccessibleName(text(tx::kInterface));
     for (QLabel* label : {L_Plugin, L_Interface, L_BitRate, L_Speed, L_Frames, L_Events})
         label->setAccessibleName(label->text());
     // The frames' columns are at least as wide as their headings.
