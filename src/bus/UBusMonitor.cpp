@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSplitter>
@@ -38,12 +39,12 @@ namespace tx = bus_window_text;
 
 namespace {
 
-constexpr int kClientWidth = 1240;
+constexpr int kClientWidth = 1260;
 constexpr int kClientHeight = 780;
 constexpr int kMinimumWidth = 980;
 constexpr int kMinimumHeight = 640;
 constexpr int kMargin = 12;
-constexpr int kCellWidth = 30;
+constexpr int kCellWidth = 28;
 constexpr int kCellHeight = 20;
 constexpr int kPositionSteps = 1000;
 // A live frame may wait in the system's buffers a little before it is read: the
@@ -57,7 +58,6 @@ constexpr int kOutputArrayText = array_map_text::kOutputArray;
 constexpr int kCloseText = array_map_text::kClose;
 constexpr int kCsvFilterText = array_map_text::kCsvFilter;
 constexpr int kAllFilesText = dbc_text::kAllFilesFilter;
-constexpr int kLengthText = dbc_text::kFirstColumn + 3;
 constexpr int kBitRateText = 533;  // the communication dialog's "Baudrate"
 
 QString qs(const std::string& text) {
@@ -472,8 +472,8 @@ void TFBusMonitor::Set_Lang() {
     // The frames' columns are at least as wide as their headings.
     QHeaderView* header = TV_Frames->horizontalHeader();
     const QFontMetrics metrics(header->font());
-    const int pad = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 22;
-    static constexpr int kLeast[] = {80, 64, 56, 70, 166, 50, 120};
+    const int pad = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 14;
+    static constexpr int kLeast[] = {78, 60, 52, 70, 160, 48, 120};
     for (int column = 0; column + 1 < BusFramesModel::ColumnCount; ++column) {
         const QString heading = framesModel_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         header->resizeSection(column, std::max(kLeast[column], metrics.horizontalAdvance(heading) + pad));
@@ -662,6 +662,8 @@ void TFBusMonitor::takeSimulation(std::int64_t now) {
     session_->advanceTo(now);
     for (const InputChange& change : session_->takeChanges())
         arrayModels_[0]->setValue(change.position, change.newValue, change.timeMicros);
+    arrayModels_[0]->setValues(session_->input());
+    arrayModels_[1]->setValues(session_->output());
     for (const ReplayEvent& event : session_->takeEvents()) {
         BusEvent shown;
         shown.timeMicros = event.timeMicros;
@@ -671,11 +673,10 @@ void TFBusMonitor::takeSimulation(std::int64_t now) {
         QString detail;
         if (event.frameRow)
             detail = text(tx::kReceiveRow) + QString::number(*event.frameRow);
-        if (event.length) {
-            if (!detail.isEmpty())
-                detail += QStringLiteral(", ");
-            detail += text(kLengthText) + QLatin1Char(' ') + QString::number(*event.length);
-        }
+        // The frame's length as candump shows it: "[3]".
+        if (event.length)
+            detail += (detail.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('[') +
+                      QString::number(*event.length) + QLatin1Char(']');
         shown.detail = detail.toStdString();
         switch (event.kind) {
             case ReplayEventKind::Timeout:
@@ -719,7 +720,13 @@ void TFBusMonitor::refreshPanes() {
         takeSimulation(liveInUse() ? clock - kLiveSupervisionLagMicros : clock);
     framesModel_->refresh(session_->watch(), statesChanged_);
     statesChanged_ = false;
+    // The events follow the newest while the user has not scrolled away from it.
+    QScrollBar* events = TV_Events->verticalScrollBar();
+    const bool following = events->value() == events->maximum();
+    const int shownBefore = eventsModel_->rowCount();
     eventsModel_->refresh();
+    if (following && eventsModel_->rowCount() != shownBefore)
+        TV_Events->scrollToBottom();
     for (LiveArrayModel* model : arrayModels_)
         model->refresh(clock);
     if (log_->isOpen() && !SL_Position->isSliderDown()) {

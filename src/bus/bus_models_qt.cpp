@@ -263,6 +263,7 @@ QVariant BusFramesModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
+        case Qt::ToolTipRole:  // a state longer than its column is read whole here
             return text(line, index.column());
         case kSortRole:
             return sortValue(line, index.column());
@@ -454,6 +455,16 @@ void LiveArrayModel::setValue(std::size_t position, std::uint8_t value, std::int
     dirty_ = true;
 }
 
+void LiveArrayModel::setValues(const std::vector<std::uint8_t>& values) {
+    const std::size_t count = std::min(values.size(), values_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (values_[i].value != values[i]) {
+            values_[i].value = values[i];
+            dirty_ = true;
+        }
+    }
+}
+
 void LiveArrayModel::setTimingOutRows(std::vector<bool> timingOut) {
     if (timingOut == timingOutRows_)
         return;
@@ -488,7 +499,7 @@ void LiveArrayModel::refresh(std::int64_t nowMicros) {
 }
 
 std::optional<std::uint8_t> LiveArrayModel::value(std::size_t position) const {
-    if (position >= values_.size() || !values_[position].written)
+    if (position >= values_.size() || !values_[position].shown())
         return std::nullopt;
     return values_[position].value;
 }
@@ -510,7 +521,7 @@ LiveArrayModel::Cell LiveArrayModel::cell(const QModelIndex& index) const {
     const Byte& byte = values_[position(index)];
     cell.mapped = byte.row != 0;
     cell.timingOut = byte.row != 0 && byte.row < timingOutRows_.size() && timingOutRows_[byte.row];
-    if (byte.written || output_)
+    if (byte.shown())
         cell.text = hexByte(byte.value);
     if (cell.timingOut) {
         cell.background = kDoubleUseColour;
@@ -561,7 +572,7 @@ QVariant LiveArrayModel::data(const QModelIndex& index, int role) const {
             if (byte.row != 0)
                 tip += QStringLiteral(", ") + context_.text(output_ ? tx::kSendRow : tx::kReceiveRow) +
                        QString::number(byte.row);
-            if (byte.written || output_)
+            if (byte.shown())
                 tip += QStringLiteral(": ") + hexByte(byte.value);
             return tip;
         }

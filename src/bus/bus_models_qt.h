@@ -158,8 +158,10 @@ public:
 
     // The array's size and which receive or send row fills each byte (0: none).
     void setLayout(std::size_t size, std::vector<std::size_t> rowOfPosition);
-    // A byte's new value at a time of the frames' clock.
+    // A byte's new value at a time of the frames' clock: it shows new and fades.
     void setValue(std::size_t position, std::uint8_t value, std::int64_t timeMicros);
+    // The whole array as it is now (values that did not change stay as they look).
+    void setValues(const std::vector<std::uint8_t>& values);
     void setTimingOutRows(std::vector<bool> timingOut);
     // The clock the values age by; repaints what changed or still fades.
     void refresh(std::int64_t nowMicros);
@@ -171,6 +173,8 @@ public:
     }
 
     std::size_t size() const { return values_.size(); }
+    // What a byte shows: the value of a byte some frame fills, or one given to it;
+    // nothing for the others.
     std::optional<std::uint8_t> value(std::size_t position) const;
     std::size_t position(const QModelIndex& index) const;
     bool exists(const QModelIndex& index) const;
@@ -194,9 +198,11 @@ public:
 private:
     struct Byte {
         std::uint8_t value = 0;
-        bool written = false;
+        bool written = false;  // given a value by setValue
         std::int64_t writtenMicros = 0;
         std::size_t row = 0;  // the frame row that fills it, 0: none
+
+        bool shown() const { return row != 0 || written; }
     };
 
     const AppContext& context_;

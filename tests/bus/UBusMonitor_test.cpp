@@ -162,8 +162,10 @@ struct Fixture {
     bool linked(Device& sender, const std::function<bool()>& seen) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             sender.send(0x7F0, QByteArray(1, '\0'));
-            if (QTest::qWaitFor(seen, 50))
+            if (QTest::qWaitFor(seen, 50)) {
+                QTest::qWait(100);  // probes still on their way arrive before the test goes on
                 return true;
+            }
         }
         return false;
     }
@@ -429,12 +431,18 @@ private slots:
             expected.push_back(busFrame(sender.sent.back()));
             QTRY_COMPARE_WITH_TIMEOUT(f.dialog->session().watch().frames(),
                                       std::uint64_t(expected.size() + f.countOf(0x7F0)), kWaitMillis);
-            // Flushed within a second, while still recording.
-            QTRY_VERIFY_WITH_TIMEOUT(velmora::testing::readAll(file).size() == expected.size(), 3000);
+            // Flushed within a second, while still recording. A late probe of the link
+            // may be among the frames: it is on the bus too.
+            const auto recorded = [&] {
+                std::vector<BusFrame> frames = velmora::testing::readAll(file);
+                std::erase_if(frames, [](const BusFrame& frame) { return frame.identifier == 0x7F0; });
+                return frames;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recorded().size() == expected.size(), 3000);
             QVERIFY(f.dialog->isRecording());
             QTest::mouseClick(record, Qt::LeftButton);
             QVERIFY(!f.dialog->isRecording());
-            const std::vector<BusFrame> read = velmora::testing::readAll(file);
+            const std::vector<BusFrame> read = recorded();
             QCOMPARE(read.size(), expected.size());
             for (std::size_t i = 0; i < read.size(); ++i) {
                 QCOMPARE(read[i].identifier, expected[i].identifier);
