@@ -397,8 +397,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    velmora::bench::RatioReporter reporter({{"BM_WindowReplaysAMillionFrames/iterations:3/manual_time",
-                                             "BM_CliReplaysAMillionFrames/iterations:3/manual_time", 2.0}});
+    // Both times are processor times already (the command's from wait4): compared as reported.
+    velmora::bench::RatioReporter reporter(
+        {{"BM_WindowReplaysAMillionFrames/iterations:3/manual_time",
+          "BM_CliReplaysAMillionFrames/iterations:3/manual_time", 2.0, false}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
