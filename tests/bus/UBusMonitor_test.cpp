@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -695,6 +697,44 @@ private slots:
         QCOMPARE(f.dialog->session().watch().frames(), std::uint64_t{1});
         QCOMPARE(f.line(QStringLiteral("0x0")).value(6), QStringLiteral("unknown"));
         QVERIFY(!f.control<QPushButton>("Btn_Simulate")->isEnabled());
+    }
+
+    // Every button is reached by Tab and pressed by Space or Enter.
+    void everyButtonIsReachedByTabAndPressedByTheKeyboard() {
+        Fixture f;
+        f.show();
+        QApplication::setActiveWindow(f.dialog.get());
+        QStringList reached;
+        QWidget* first = f.control<QTabWidget>("PC_Source")->findChild<QTabBar*>();
+        first->setFocus();
+        for (QWidget* at = first; reached.size() < 60; at = at->nextInFocusChain()) {
+            if (at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus))
+                reached << at->objectName();
+            if (at->nextInFocusChain() == first)
+                break;
+        }
+        for (const char* button :
+             {"Btn_Connect", "Btn_Record", "Btn_ExportEvents", "Btn_Simulate", "Btn_Close"})
+            QVERIFY2(reached.contains(QLatin1String(button)), qPrintable(reached.join(QLatin1Char(' '))));
+
+        int asked = 0;
+        f.dialog->setEventsChooser([&](const QString&) {
+            ++asked;
+            return QString();
+        });
+        auto* exportEvents = f.control<QPushButton>("Btn_ExportEvents");
+        exportEvents->setFocus();
+        QTest::keyClick(exportEvents, Qt::Key_Space);
+        QCOMPARE(asked, 1);
+        QTest::keyClick(exportEvents, Qt::Key_Return);
+        QCOMPARE(asked, 2);
+        auto* simulate = f.control<QPushButton>("Btn_Simulate");
+        simulate->setFocus();
+        QTest::keyClick(simulate, Qt::Key_Space);
+        QVERIFY(simulate->isChecked());  // no live interface: nothing to ask
+        QTest::keyClick(simulate, Qt::Key_Space);
+        QVERIFY(!simulate->isChecked());
+        QVERIFY(f.window.messages.shown.empty());
     }
 
     // Closing the window lets the interface go and closes the recording.
