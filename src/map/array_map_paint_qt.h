@@ -2,12 +2,10 @@
 #include <QColor>
 #include <QString>
 #include <cstddef>
-#include <span>
 #include <vector>
 
 #include "map/array_map.h"
 
-class QIODevice;
 class QPainter;
 class QRect;
 
@@ -75,9 +73,6 @@ inline constexpr int kInputName = 2557;
 inline constexpr int kOutputName = 2558;
 }  // namespace array_map_text
 
-// The array's grids show 16 bytes a line.
-inline constexpr int kGridColumns = 16;
-
 // Colours of the grid: each frame its own light colour, so that its bytes are found at
 // a glance and dark text stays readable on it; a position used twice is red.
 QColor frameColour(std::size_t frameRow);
@@ -101,26 +96,6 @@ GridCell gridCell(const ArrayUse* first, std::size_t userCount);
 // cells of a frame found by the search, `dimmed` for cells a filter leaves out.
 void paintGridCell(QPainter& painter, const QRect& rect, const GridCell& cell, bool highlighted, bool dimmed);
 
-// The positions of an array with the index of their first use: what a grid needs to
-// show a cell without searching.
-class PositionIndex {
-public:
-    PositionIndex() = default;
-    explicit PositionIndex(const ArrayMapSide& side);
-
-    int shownPositions() const { return static_cast<int>(first_.size()); }
-    // The first use of a position of the grid and how many there are.
-    const ArrayUse* firstUse(int position) const;
-    std::size_t userCount(int position) const;
-    // Every use of a position of the grid, by frame row and data byte.
-    std::span<const ArrayUse> users(int position) const;
-
-private:
-    const ArrayMapSide* side_ = nullptr;
-    std::vector<std::uint32_t> first_;  // index into side_->uses, or kNone
-    std::vector<std::uint16_t> count_;
-};
-
 // One line of the list beside the grids: a position used more than once or fanning
 // out, a use beyond the array, an unmapped byte or what the compilation refuses. It
 // names the frame and byte to open for mending (frameRow 0: none).
@@ -137,11 +112,5 @@ QString summaryText(const ArrayMapSide& side, const TextTable& texts);
 
 // The state's words in the user's language.
 QString stateText(UseState state, const TextTable& texts);
-
-// The printable page for the PLC programmer: both grids, the legend of their frames,
-// the table of every use and what is unmapped or wrong. `configuration` names it.
-// Pages of A4; returns the number of pages written.
-int writeArrayMapPdf(QIODevice& device, const ArrayMap& map, const TextTable& texts,
-                     const QString& configuration);
 
 }  // namespace velmora
