@@ -36,10 +36,10 @@ const char* stateName(UseState state);
 // One frame of a list as the map shows it.
 struct MapFrame {
     std::size_t row = 0;      // from 1, in file order
-    std::string cobId;        // the stored text
-    int format = 11;          // 11 or 29 bits, by the frame check's type comparison
-    int dimension = 0;        // data bytes the map reads for it (0 .. 8)
-    std::string mnemonic;     // the stored text
+    std::string cobId;        // the stored text of Cob_Id
+    int format = 11;          // 11 or 29 bits, by the frame check's comparison of Type
+    int dimension = 0;        // data bytes the map reads for it (0 .. 8): Dimension, as kept
+    std::string mnemonic;     // the stored text of Mnemonic
     bool hasProblem = false;  // something of its row the compilation refuses
 };
 

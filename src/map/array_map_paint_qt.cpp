@@ -82,7 +82,17 @@ void paintGridCell(QPainter& painter, const QRect& rect, const GridCell& cell, b
 }
 
 QString stateText(UseState state, const TextTable& texts) {
-    return tableText(texts, tx::kStateOk + static_cast<int>(state));
+    switch (state) {
+        case UseState::Ok:
+            break;
+        case UseState::DoubleUse:
+            return tableText(texts, tx::kStateDoubleUse);
+        case UseState::FanOut:
+            return tableText(texts, tx::kStateFanOut);
+        case UseState::OutOfRange:
+            return tableText(texts, tx::kStateOutOfRange);
+    }
+    return tableText(texts, tx::kStateOk);
 }
 
 QString summaryText(const ArrayMapSide& side, const TextTable& texts) {
