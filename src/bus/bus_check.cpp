@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "bus/bus_texts.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora {

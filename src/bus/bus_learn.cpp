@@ -7,9 +7,9 @@
 #include "base/file_io.h"
 #include "base/numbers.h"
 #include "bus/bus_check.h"
-#include "bus/bus_texts.h"
 #include "bus/compiled_frames.h"
 #include "frames/project_files.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora {

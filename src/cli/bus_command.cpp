@@ -18,12 +18,12 @@
 #include "bus/bus_replay.h"
 #include "bus/bus_send.h"
 #include "bus/bus_summary.h"
-#include "bus/bus_texts.h"
 #include "bus/candump_log.h"
 #include "bus/compiled_frames.h"
 #include "bus/log_text.h"
 #include "cli/commands.h"
 #include "dbc/dbc_reader.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora::cli {
