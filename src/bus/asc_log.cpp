@@ -147,6 +147,13 @@ private:
             const std::string_view field = fields.next();
             if (field.empty())
                 fail(std::to_string(count) + " data bytes expected, found " + std::to_string(i));
+            // Two hex digits, as nearly every log writes them, straight; the rest by number().
+            const int high = field.size() == 2 && !decimal_ ? hexDigitValue(field[0]) : -1;
+            const int low = high >= 0 ? hexDigitValue(field[1]) : -1;
+            if (low >= 0) {
+                frame.data[i] = static_cast<std::uint8_t>(high << 4 | low);
+                continue;
+            }
             const std::uint32_t byte = number(field, "a data byte");
             if (byte > 0xFF || field.size() > (decimal_ ? 3u : 2u))
                 fail("a data byte " + quotedForMessage(field) + " is larger than one byte");

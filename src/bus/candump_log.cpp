@@ -1,5 +1,7 @@
 #include "bus/candump_log.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 
@@ -138,6 +140,70 @@ bool isDirection(std::string_view field) {
     return field.empty() || equalsIgnoringCase(field, "R") || equalsIgnoringCase(field, "T");
 }
 
+// The line as can-utils writes it for a classic data frame, "(1436509052.249713) can0
+// 123#DEADBEEF", read in one pass: the bulk of every candump log. Anything else, or
+// anything unusual (blanks, a direction, dots, a raw DLC, remote, FD and error frames,
+// another number of decimals), gives false with `frame` untouched, and the general
+// reading below takes the line.
+bool readCommonLine(std::string_view line, BusFrame& frame) {
+    constexpr int kMaxSecondDigits = 12;  // 10^12 s × 10^6 still fits
+    constexpr int kDecimals = 6;
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const auto digit = [&](std::int64_t& value) {
+        if (at == end || !isDecimalDigit(*at))
+            return false;
+        value = value * 10 + (*at++ - '0');
+        return true;
+    };
+    if (at == end || *at++ != '(')
+        return false;
+    std::int64_t seconds = 0;
+    int secondDigits = 0;
+    while (secondDigits <= kMaxSecondDigits && digit(seconds))
+        ++secondDigits;
+    if (secondDigits == 0 || secondDigits > kMaxSecondDigits || at == end || *at++ != '.')
+        return false;
+    std::int64_t micros = 0;
+    for (int i = 0; i < kDecimals; ++i)
+        if (!digit(micros))
+            return false;
+    if (end - at < 2 || at[0] != ')' || at[1] != ' ')
+        return false;
+    at += 2;
+    const char* const name = at;
+    while (at != end && !isFieldSpace(*at) && *at != '#')
+        ++at;
+    if (at == name || at == end || *at++ != ' ')
+        return false;
+    const std::string_view channel(name, static_cast<std::size_t>(at - name - 1));
+    const char* const identifierStart = at;
+    std::uint32_t identifier = 0;
+    for (int value; at != end && (value = hexDigitValue(*at)) >= 0; ++at)
+        identifier = identifier << 4 | static_cast<std::uint32_t>(value);
+    const auto identifierDigits = at - identifierStart;
+    const bool extended = identifierDigits == 8;
+    if ((identifierDigits != 3 && !extended) || at == end || *at++ != '#' ||
+        identifier > (extended ? kMaxExtendedIdentifier : kMaxStandardIdentifier))
+        return false;
+    std::array<std::uint8_t, kMaxClassicLength> data{};
+    std::size_t length = 0;
+    for (; at != end; at += 2) {
+        const int high = hexDigitValue(*at);
+        const int low = end - at >= 2 ? hexDigitValue(at[1]) : -1;
+        if (high < 0 || low < 0 || length == kMaxClassicLength)
+            return false;
+        data[length++] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    frame.timeMicros = seconds * 1000000 + micros;
+    frame.identifier = identifier;
+    frame.extended = extended;
+    frame.length = static_cast<std::uint8_t>(length);
+    std::copy(data.begin(), data.end(), frame.data.begin());
+    frame.channel.name.assign(channel);
+    return true;
+}
+
 class CandumpLogReader : public TextLogReader {
 public:
     CandumpLogReader(std::unique_ptr<ByteSource> source, BusLogOptions options)
@@ -145,6 +211,8 @@ public:
 
 private:
     LineKind parseLine(std::string_view line, BusFrame& frame) override {
+        if (readCommonLine(line, frame))
+            return LineKind::Frame;
         Fields fields(line);
         const std::string_view time = fields.next();
         if (time.empty())

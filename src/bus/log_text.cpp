@@ -24,10 +24,6 @@ std::string_view firstNonBlankLine(std::string_view head) {
     return {};
 }
 
-bool isDecimalDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Plain pointers: these loops run over every character of a text log.
 std::string_view Fields::rest() {
     const char* at = rest_.data();
