@@ -65,7 +65,7 @@ private:
         if (!isDirection(after.next()))
             return LineKind::Other;  // statistics, chip states, TxRq and other events
         frame.channel.number = channelNumber(second);
-        readClassicLine(fields, frame);
+        readClassicLine(third, after, frame);
         return LineKind::Frame;
     }
 
@@ -162,10 +162,10 @@ private:
         frame.length = static_cast<std::uint8_t>(count);
     }
 
-    // (<channel>) <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after.
-    void readClassicLine(Fields& fields, BusFrame& frame) const {
-        readIdentifier(fields.next(), frame);
-        fields.next();  // the direction
+    // (<channel>) <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after:
+    // the identifier, and the fields after the direction.
+    void readClassicLine(std::string_view identifier, Fields& fields, BusFrame& frame) const {
+        readIdentifier(identifier, frame);
         const std::string_view kind = fields.next();
         if (equalsIgnoringCase(kind, "r")) {
             frame.remote = true;
