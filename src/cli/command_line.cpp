@@ -102,7 +102,8 @@ std::string_view withoutDashes(std::string_view name) {
 const CLI::Option* optionNamedFirstIn(const CLI::App& command, std::string_view message) {
     message = withoutDashes(message);
     for (const CLI::Option* option : allOptions(command)) {
-        const std::string_view name = withoutDashes(option->get_name());
+        const std::string fullName = option->get_name();
+        const std::string_view name = withoutDashes(fullName);
         if (message.starts_with(name) && message.size() > name.size() &&
             (message[name.size()] == ':' || message[name.size()] == ' '))
             return option;
