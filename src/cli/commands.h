@@ -23,8 +23,9 @@ class CommandLine;
 //     of commands (`bus …`) is commandLine.addGroup("bus", …) with its commands added
 //     by commandLine.add(group, …). Options of which exactly one is needed go on
 //     exactlyOneOf(command, …); an option that only goes with another one `->needs()` it.
-//     A value is checked by `->check()` with a CLI::Validator whose message says what
-//     the value must be ("the format is text, csv or json, not "xml"").
+//     A value is checked by `->check()` (or `->transform()`, which may also hand on the
+//     value cleaned) with a CLI::Validator whose message says what the value must be
+//     ("the format is text, csv or json, not "xml"").
 //  2. Declare addFrobCommand below and call it in main.cpp, where the order is the
 //     order of the list of commands.
 //  3. List the file in CMakeLists.txt; add the command to the manual page, the bash
