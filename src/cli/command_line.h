@@ -9,16 +9,18 @@
 namespace velmora::cli {
 
 // What a command does once its arguments are parsed: it prints on `out` and `err` and
-// returns the process's exit status (0 success, 1 failed or problems found).
+// returns the process's exit status (0 success, 1 failed or problems found; 2 for what
+// a command itself finds wrong in its arguments, as `check` for a folder that does not
+// exist).
 using CommandRun = std::function<int(std::ostream& out, std::ostream& err)>;
 
 // The program's commands over CLI11, and the one place that words their help and their
 // usage errors. A usage error is told on standard error as
 //     velmora-cli map: unexpected argument "b"
 //     usage: velmora-cli map PROJECT_DIR [--format text|csv|json]
-// and gives exit status 2; `--help` (or `-h`) after any command prints its help on
-// standard output with exit status 0, and `velmora-cli`, `--help` or `help` alone the
-// list of all commands.
+// and gives exit status 2 (`velmora-cli` alone: the list of commands). `--help` (or
+// `-h`) after any command prints its help on standard output with exit status 0;
+// `velmora-cli --help` or `velmora-cli help` the list of commands.
 class CommandLine {
 public:
     CommandLine();
