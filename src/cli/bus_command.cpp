@@ -21,6 +21,7 @@
 #include "bus/candump_log.h"
 #include "bus/compiled_frames.h"
 #include "bus/log_text.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "dbc/dbc_reader.h"
 #include "language/text_numbers.h"
@@ -686,87 +687,13 @@ int runBusSend(const SendOptions& options, std::ostream& out, std::ostream& err)
 
 // ---- The command line -----------------------------------------------------------------------
 
-constexpr const char* kUsage =
-    "usage: velmora-cli bus cat LOG... [--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus summary LOG... [--bitrate N] [--data-bitrate N] [--format text|csv|json] "
-    "[--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus check PROJECT_DIR LOG... [--format text|csv|json] [--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus learn PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... "
-    "[--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus replay PROJECT_DIR LOG [--image BANK_DIR] [--at SECONDS] [--format text|csv|json] "
-    "[--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus send PROJECT_DIR OUTPUTS.csv --until SECONDS [--image BANK_DIR]\n"
-    "FORMAT (the logs' format, whatever their names say): candump, asc, trc, csv or blf\n";
-
-// The arguments of one bus command: positional ones and options by name.
-class BusArguments {
-public:
-    // `valued` are the options that take a value, `flags` those that do not.
-    BusArguments(const Arguments& arguments, std::vector<std::string> valued, std::vector<std::string> flags)
-        : valued_(std::move(valued)), flags_(std::move(flags)) {
-        for (std::size_t i = 1; i < arguments.size() && problem_.empty(); ++i)
-            take(arguments, i);
-    }
-
-    const std::string& problem() const { return problem_; }
-    const std::vector<std::string>& positional() const { return positional_; }
-    bool flag(const std::string& name) const { return std::count(given_.begin(), given_.end(), name) > 0; }
-    std::vector<std::string> values(const std::string& name) const {
-        std::vector<std::string> found;
-        for (const auto& [option, value] : values_)
-            if (option == name)
-                found.push_back(value);
-        return found;
-    }
-    std::optional<std::string> value(const std::string& name) {
-        const std::vector<std::string> found = values(name);
-        if (found.size() > 1)
-            fail(name + " is given more than once");
-        return found.empty() ? std::nullopt : std::optional<std::string>(found.back());
-    }
-    void fail(const std::string& problem) {
-        if (problem_.empty())
-            problem_ = problem;
-    }
-
-private:
-    void take(const Arguments& arguments, std::size_t& i) {
-        const std::string& argument = arguments[i];
-        if (!argument.starts_with("--") || argument == "--") {
-            positional_.push_back(argument);
-            return;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        if (std::find(valued_.begin(), valued_.end(), name) != valued_.end()) {
-            if (equals != std::string::npos)
-                values_.emplace_back(name, argument.substr(equals + 1));
-            else if (i + 1 < arguments.size())
-                values_.emplace_back(name, arguments[++i]);
-            else
-                fail(name + " needs a value");
-        } else if (std::find(flags_.begin(), flags_.end(), name) != flags_.end() && equals == std::string::npos) {
-            given_.push_back(name);
-        } else {
-            fail("unknown option " + argument);
-        }
-    }
-
-    std::vector<std::string> valued_, flags_;
-    std::vector<std::string> positional_, given_;
-    std::vector<std::pair<std::string, std::string>> values_;
-    std::string problem_;
-};
-
-std::optional<OutputForm> outputForm(BusArguments& arguments) {
-    const std::optional<std::string> name = arguments.value("--format");
-    if (!name || *name == "text")
+std::optional<OutputForm> outputFormNamed(const std::string& name) {
+    if (name == "text")
         return OutputForm::Text;
-    if (*name == "csv")
+    if (name == "csv")
         return OutputForm::Csv;
-    if (*name == "json")
+    if (name == "json")
         return OutputForm::Json;
-    arguments.fail("the format is text, csv or json, not \"" + *name + "\"");
     return std::nullopt;
 }
 
@@ -778,147 +705,219 @@ std::optional<BusLogFormat> logFormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-LogOptions logOptions(BusArguments& arguments, std::vector<std::string> logs) {
-    LogOptions options;
-    options.logs = std::move(logs);
-    options.skipBad = arguments.flag("--skip-bad");
-    if (const std::optional<std::string> name = arguments.value("--log-format")) {
-        options.format = logFormatNamed(*name);
-        if (!options.format)
-            arguments.fail("the log format is candump, asc, trc, csv or blf, not \"" + *name + "\"");
-    }
-    return options;
+// A check of an option's value: `problem` says what is wrong with a value, or nothing.
+CLI::Validator valueCheck(std::function<std::string(const std::string&)> problem, const std::string& valueName) {
+    return CLI::Validator([problem](std::string& text) { return problem(text); }, valueName);
 }
 
-std::optional<std::uint32_t> positiveNumber(BusArguments& arguments, const std::string& name) {
-    const std::optional<std::string> text = arguments.value(name);
-    if (!text)
-        return std::nullopt;
-    const std::optional<std::uint32_t> number = parseDecimal(*text);
-    if (!number || *number == 0)
-        arguments.fail(name + " is a whole number above 0, not \"" + *text + "\"");
-    return number;
+void addFormatOption(CLI::App& command, OutputForm& form) {
+    command
+        .add_option_function<std::string>(
+            "--format", [&form](const std::string& name) { form = *outputFormNamed(name); },
+            "text: readable lines (the default)\n"
+            "csv: one line per row, separated by \";\"\n"
+            "json: one JSON document")
+        ->check(valueCheck(
+            [](const std::string& name) {
+                return outputFormNamed(name) ? "" : "the format is text, csv or json, not \"" + name + "\"";
+            },
+            "text|csv|json"))
+        ->option_text("text|csv|json");
 }
 
-std::optional<std::int64_t> secondsOption(BusArguments& arguments, const std::string& name) {
-    const std::optional<std::string> text = arguments.value(name);
-    if (!text)
-        return std::nullopt;
-    const std::optional<std::int64_t> micros = parseScaledDecimal(*text, 6);
-    if (!micros)
-        arguments.fail(name + " is a time in seconds, not \"" + *text + "\"");
-    return micros;
+// The options of every command that reads logs.
+void addLogOptions(CLI::App& command, LogOptions& options) {
+    command
+        .add_option_function<std::string>(
+            "--log-format", [&options](const std::string& name) { options.format = logFormatNamed(name); },
+            "read the logs as candump, asc, trc, csv or blf, whatever their names say")
+        ->check(valueCheck(
+            [](const std::string& name) {
+                return logFormatNamed(name) ? ""
+                                            : "the log format is candump, asc, trc, csv or blf, not \"" + name + "\"";
+            },
+            "FORMAT"))
+        ->option_text("FORMAT");
+    command.add_flag("--skip-bad", options.skipBad,
+                     "read on past what cannot be read, telling on standard error how much was skipped");
 }
 
-// The folder and the logs (at least `minimumLogs`, at most `maximumLogs`).
-bool needPositional(BusArguments& arguments, std::size_t minimum, std::size_t maximum) {
-    const std::size_t count = arguments.positional().size();
-    if (count < minimum || count > maximum)
-        arguments.fail(count < minimum ? "arguments are missing" : "too many arguments");
-    return arguments.problem().empty();
+// The logs (after the arguments before them) and the options of reading them.
+void addLogArguments(CLI::App& command, LogOptions& options) {
+    command
+        .add_option("LOG", options.logs,
+                    "bus logs: candump (.log), ASC (.asc), TRC (.trc), python-can CSV (.csv), BLF (.blf)")
+        ->required();
+    addLogOptions(command, options);
 }
 
-std::vector<std::string> logsAfter(const BusArguments& arguments, std::size_t first) {
-    return {arguments.positional().begin() + static_cast<std::ptrdiff_t>(first), arguments.positional().end()};
+void addProjectArgument(CLI::App& command, std::string& folder) {
+    command.add_option("PROJECT_DIR", folder, "the configuration folder")->required();
 }
 
-constexpr std::size_t kAny = static_cast<std::size_t>(-1);
-const std::vector<std::string> kLogFlags{"--skip-bad"};
+std::string positiveNumberProblem(const std::string& name, const std::string& text) {
+    const std::optional<std::uint32_t> number = parseDecimal(text);
+    return number && *number > 0 ? "" : name + " is a whole number above 0, not \"" + text + "\"";
+}
 
-using BusRun = std::function<int(std::ostream&, std::ostream&)>;
+void addBitRateOption(CLI::App& command, const std::string& name, std::optional<std::uint32_t>& rate,
+                      const std::string& description) {
+    command
+        .add_option_function<std::string>(
+            name, [&rate](const std::string& text) { rate = parseDecimal(text); }, description)
+        ->check(valueCheck([name](const std::string& text) { return positiveNumberProblem(name, text); }, "N"))
+        ->option_text("N");
+}
 
-// The command's work bound to its options, or the usage problem.
-std::optional<BusRun> busCommand(const Arguments& arguments, std::string& problem) {
-    const std::string& name = arguments.front();
-    std::optional<BusRun> run;
-    if (name == "cat") {
-        BusArguments parsed(arguments, {"--log-format"}, kLogFlags);
-        if (needPositional(parsed, 1, kAny)) {
-            const LogOptions options = logOptions(parsed, parsed.positional());
-            run = [options](std::ostream& out, std::ostream& err) { return runBusCat(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "summary") {
-        BusArguments parsed(arguments, {"--log-format", "--format", "--bitrate", "--data-bitrate"}, kLogFlags);
-        if (needPositional(parsed, 1, kAny)) {
-            SummaryOptions options{logOptions(parsed, parsed.positional()), outputForm(parsed).value_or(OutputForm::Text),
-                                   positiveNumber(parsed, "--bitrate"), positiveNumber(parsed, "--data-bitrate")};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusSummary(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "check") {
-        BusArguments parsed(arguments, {"--log-format", "--format"}, kLogFlags);
-        if (needPositional(parsed, 2, kAny)) {
-            CheckOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
-                                 outputForm(parsed).value_or(OutputForm::Text)};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusCheck(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "learn") {
-        BusArguments parsed(arguments, {"--log-format", "--timeout-factor", "--dbc", "--id"}, kLogFlags);
-        if (needPositional(parsed, 2, kAny)) {
-            LearnCommandOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
-                                        kDefaultTimeoutFactor, parsed.value("--dbc"), parsed.values("--id")};
-            if (const std::optional<std::string> factor = parsed.value("--timeout-factor")) {
-                const std::optional<std::int32_t> value = toInt(*factor);
-                if (!value || *value < kMinTimeoutFactor || *value > kMaxTimeoutFactor)
-                    parsed.fail("the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) +
-                                " to " + std::to_string(kMaxTimeoutFactor));
-                else
-                    options.timeoutFactor = *value;
-            }
-            for (const std::string& identifier : options.identifiers)
-                if (!learnIdentifierOf(identifier))
-                    parsed.fail("\"" + identifier +
-                                "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, or with the extended "
-                                "flag 0x80000000)");
-            run = [options](std::ostream& out, std::ostream& err) { return runBusLearn(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "replay") {
-        BusArguments parsed(arguments, {"--log-format", "--format", "--image", "--at"}, kLogFlags);
-        if (needPositional(parsed, 2, 2)) {
-            ReplayOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
-                                  parsed.value("--image"), secondsOption(parsed, "--at"),
-                                  outputForm(parsed).value_or(OutputForm::Text)};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusReplay(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "send") {
-        BusArguments parsed(arguments, {"--until", "--image"}, {});
-        if (needPositional(parsed, 2, 2)) {
-            const std::optional<std::int64_t> until = secondsOption(parsed, "--until");
-            if (!until && parsed.problem().empty())
-                parsed.fail("--until is needed");
-            SendOptions options{parsed.positional()[0], parsed.positional()[1], until.value_or(0),
-                                parsed.value("--image")};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusSend(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else {
-        problem = "unknown bus command \"" + name + "\"";
-    }
-    if (!problem.empty())
-        return std::nullopt;
-    return run;
+CLI::Option* addSecondsOption(CLI::App& command, const std::string& name, std::function<void(std::int64_t)> take,
+                              const std::string& description) {
+    return command
+        .add_option_function<std::string>(
+            name, [take](const std::string& text) { take(*parseScaledDecimal(text, 6)); }, description)
+        ->check(valueCheck(
+            [name](const std::string& text) {
+                return parseScaledDecimal(text, 6) ? "" : name + " is a time in seconds, not \"" + text + "\"";
+            },
+            "SECONDS"))
+        ->option_text("SECONDS");
+}
+
+void addImageOption(CLI::App& command, std::optional<std::string>& imageDir) {
+    command
+        .add_option_function<std::string>(
+            "--image", [&imageDir](const std::string& folder) { imageDir = folder; },
+            "the bank pair bank1.bin and bank2.bin of this folder instead of the configuration\ncompiled in memory")
+        ->option_text("BANK_DIR");
+}
+
+void addCatCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<LogOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "cat", "LOG... [--log-format FORMAT] [--skip-bad]", "print every frame of bus logs as a candump log line",
+        [options](std::ostream& out, std::ostream& err) { return runBusCat(*options, out, err); });
+    addLogArguments(command, *options);
+}
+
+void addSummaryCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<SummaryOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "summary",
+        "LOG... [--bitrate N] [--data-bitrate N] [--format text|csv|json] [--log-format FORMAT] [--skip-bad]",
+        "per identifier: count, lengths, period, largest gap, first and last time; bus load",
+        [options](std::ostream& out, std::ostream& err) { return runBusSummary(*options, out, err); });
+    addLogArguments(command, options->input);
+    addBitRateOption(command, "--bitrate", options->bitRate, "the bus's bit rate, for its load");
+    addBitRateOption(command, "--data-bitrate", options->dataBitRate, "CAN FD's data bit rate (default: --bitrate)");
+    addFormatOption(command, options->form);
+}
+
+void addCheckCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "check", "PROJECT_DIR LOG... [--format text|csv|json] [--log-format FORMAT] [--skip-bad]",
+        "judge the configuration against the traffic of bus logs\n(exit status 0: no finding, 1: findings)",
+        [options](std::ostream& out, std::ostream& err) { return runBusCheck(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    addLogArguments(command, options->input);
+    addFormatOption(command, options->form);
+}
+
+void addLearnCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<LearnCommandOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "learn",
+        "PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... [--log-format FORMAT] [--skip-bad]",
+        "append what the bus carries and the receive list lacks as receive frames",
+        [options](std::ostream& out, std::ostream& err) { return runBusLearn(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    addLogArguments(command, options->input);
+    command
+        .add_option_function<std::string>(
+            "--timeout-factor",
+            [options](const std::string& text) { options->timeoutFactor = *toInt(text); },
+            "a frame's time-out is its median period times N, rounded up to whole ms\n(" +
+                std::to_string(kMinTimeoutFactor) + " to " + std::to_string(kMaxTimeoutFactor) + ", default " +
+                std::to_string(kDefaultTimeoutFactor) + ")")
+        ->check(valueCheck(
+            [](const std::string& text) -> std::string {
+                const std::optional<std::int32_t> factor = toInt(text);
+                if (factor && *factor >= kMinTimeoutFactor && *factor <= kMaxTimeoutFactor)
+                    return "";
+                return "the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) + " to " +
+                       std::to_string(kMaxTimeoutFactor);
+            },
+            "N"))
+        ->option_text("N");
+    command
+        .add_option_function<std::string>(
+            "--dbc", [options](const std::string& file) { options->dbcFile = file; },
+            "name the frames after the messages of this CAN database")
+        ->option_text("FILE");
+    command
+        .add_option("--id", options->identifiers,
+                    "learn only this identifier (decimal or 0x hex; with the flag 0x80000000\nits 29-bit frame only); "
+                    "may be given more than once")
+        ->allow_extra_args(false)
+        ->check(valueCheck(
+            [](const std::string& text) {
+                return learnIdentifierOf(text) ? ""
+                                               : "\"" + text +
+                                                     "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, "
+                                                     "or with the extended flag 0x80000000)";
+            },
+            "ID"))
+        ->option_text("ID");
+}
+
+void addReplayCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<ReplayOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "replay",
+        "PROJECT_DIR LOG [--image BANK_DIR] [--at SECONDS] [--format text|csv|json] [--log-format FORMAT] "
+        "[--skip-bad]",
+        "run a log through the converter's receive path: every change of an input\nbyte, time-outs and other "
+        "events, the input array",
+        [options](std::ostream& out, std::ostream& err) { return runBusReplay(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    command.add_option_function<std::string>(
+               "LOG", [options](const std::string& log) { options->input.logs = {log}; }, "the bus log")
+        ->required();
+    addLogOptions(command, options->input);
+    addImageOption(command, options->imageDir);
+    addSecondsOption(
+        command, "--at", [options](std::int64_t micros) { options->atMicros = micros; },
+        "stop at this moment of the log (its own time)");
+    addFormatOption(command, options->form);
+}
+
+void addSendCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<SendOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "send", "PROJECT_DIR OUTPUTS.csv --until SECONDS [--image BANK_DIR]",
+        "run changes of the output array through the converter's send path and write\nthe frames as a candump log",
+        [options](std::ostream& out, std::ostream& err) { return runBusSend(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    command.add_option("OUTPUTS.csv", options->outputsFile, "changes of the output array: time;position;value")
+        ->required();
+    addSecondsOption(
+        command, "--until", [options](std::int64_t micros) { options->untilMicros = micros; },
+        "the end of the simulation, in seconds from 0")
+        ->required();
+    addImageOption(command, options->imageDir);
 }
 
 }  // namespace
 
 // CAN traffic: bus logs read, summed up, checked against the configuration, learned
 // from, and run through the converter's receive and send paths.
-int runBus(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) {
-        err << kUsage;
-        return 2;
-    }
-    std::string problem;
-    const std::optional<BusRun> run = busCommand(arguments, problem);
-    if (!run) {
-        err << "velmora-cli bus " << arguments.front() << ": " << problem << '\n' << kUsage;
-        return 2;
-    }
-    return (*run)(out, err);
+void addBusCommands(CommandLine& commandLine) {
+    CLI::App& bus = commandLine.addGroup("bus", "CAN traffic: bus logs, the configuration against them, simulation");
+    addCatCommand(commandLine, bus);
+    addSummaryCommand(commandLine, bus);
+    addCheckCommand(commandLine, bus);
+    addLearnCommand(commandLine, bus);
+    addReplayCommand(commandLine, bus);
+    addSendCommand(commandLine, bus);
 }
 
 }  // namespace velmora::cli

@@ -265,33 +265,23 @@ TEST_F(BusCommand, CheckOfAConfigurationThatDoesNotCompileOrALogThatCannotBeRead
 
 // ---- Usage -----------------------------------------------------------------------------------
 
-TEST_F(BusCommand, WrongUsageExitsTwoWithTheUsage) {
+// Usage errors in detail are command_line_test's; here each command's own: a folder
+// that does not exist is wrong usage too.
+TEST_F(BusCommand, AFolderThatDoesNotExistIsWrongUsage) {
     const std::string traffic = log("traffic.log", kTraffic);
     const std::string outputs = log("OUTPUTS.csv", "");
+    const std::string missing = (dir / "nothing").string();
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"bus"},
-             {"bus", "frob"},
-             {"bus", "cat"},
-             {"bus", "summary", traffic, "--format", "xml"},
-             {"bus", "summary", traffic, "--bitrate", "fast"},
-             {"bus", "cat", traffic, "--log-format", "pcap"},
-             {"bus", "check", folder()},
-             {"bus", "check", folder(), traffic, "--frob"},
-             {"bus", "learn", folder(), traffic, "--timeout-factor", "0"},
-             {"bus", "learn", folder(), traffic, "--id", "0x20000000"},
-             {"bus", "replay", folder(), traffic, traffic},
-             {"bus", "replay", folder(), traffic, "--at"},
-             {"bus", "send", folder(), outputs},
-             {"bus", "send", folder(), outputs, "--until", "1", "--until", "2"},
+             {"bus", "check", missing, traffic},
+             {"bus", "learn", missing, traffic},
+             {"bus", "replay", missing, traffic},
+             {"bus", "send", missing, outputs, "--until", "1"},
          }) {
         const CliRun run = runCli(arguments);
-        EXPECT_EQ(run.status, 2) << arguments.back() << "\n" << run.err;
-        EXPECT_TRUE(contains(run.err, "usage: velmora-cli bus cat LOG...")) << run.err;
+        EXPECT_EQ(run.status, 2) << arguments[1];
+        EXPECT_TRUE(contains(run.err, "nothing\" does not exist")) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    const CliRun missing = runCli({"bus", "check", (dir / "nothing").string(), traffic});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(contains(missing.err, "nothing\" does not exist")) << missing.err;
 }
 
 // ---- bus learn -------------------------------------------------------------------------------
