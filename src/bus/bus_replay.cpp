@@ -1,9 +1,9 @@
 #include "bus/bus_replay.h"
 
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "frames/project_files.h"
 
@@ -43,8 +43,8 @@ void ReceiveReplay::feed(const BusFrame& frame) {
     const auto at = byIdentifier_.find(key);
     if (at == byIdentifier_.end()) {
         if (unknownTold_.insert(key).second)
-            pendingEvents_.push_back(
-                {time, ReplayEventKind::Unknown, std::nullopt, frame.identifier, frame.extended, frame.length});
+            pendingEvents_.push_back({time, ReplayEventKind::Unknown, std::nullopt, frame.identifier,
+                                      frame.extended, frame.length});
         return;
     }
     // The converter speaks classic CAN: only data frames carry bytes to it.
@@ -58,21 +58,22 @@ void ReceiveReplay::receive(EntryState& state, const BusFrame& frame, std::int64
     const CompiledFrame& compiled = state.frame;
     const std::size_t row = compiled.row;
     if (state.timedOut) {
-        pendingEvents_.push_back(
-            {time, ReplayEventKind::Recovered, row, compiled.identifier(), compiled.extended(), std::nullopt});
+        pendingEvents_.push_back({time, ReplayEventKind::Recovered, row, compiled.identifier(),
+                                  compiled.extended(), std::nullopt});
         state.timedOut = false;
     }
     if (frame.length != compiled.entry.Dimension && state.lengthsTold.insert(frame.length).second)
         pendingEvents_.push_back(
             {time, ReplayEventKind::Length, row, compiled.identifier(), compiled.extended(), frame.length});
 
-    const std::size_t carried = std::min<std::size_t>({frame.length, compiled.entry.Dimension, kMaxClassicLength});
+    const std::size_t carried =
+        std::min<std::size_t>({frame.length, compiled.entry.Dimension, kMaxClassicLength});
     for (std::size_t k = 0; k < carried; ++k) {
         const std::uint16_t position = compiled.entry.Positions[k];
         if (position == kNotMapped || position >= input_.size() || input_[position] == frame.data[k])
             continue;
-        pendingChanges_.push_back({time, position, input_[position], frame.data[k], row, compiled.identifier(),
-                                   compiled.extended(), static_cast<int>(k + 1)});
+        pendingChanges_.push_back({time, position, input_[position], frame.data[k], row,
+                                   compiled.identifier(), compiled.extended(), static_cast<int>(k + 1)});
         input_[position] = frame.data[k];
     }
 
@@ -107,20 +108,22 @@ void ReceiveReplay::tellTimeouts(std::int64_t before) {
         deadlines_.erase(deadlines_.begin());
         EntryState& state = entries_[index];
         state.timedOut = true;
-        pendingEvents_.push_back({deadline, ReplayEventKind::Timeout, state.frame.row, state.frame.identifier(),
-                                  state.frame.extended(), std::nullopt});
+        pendingEvents_.push_back({deadline, ReplayEventKind::Timeout, state.frame.row,
+                                  state.frame.identifier(), state.frame.extended(), std::nullopt});
     }
 }
 
 void ReceiveReplay::settle(std::int64_t before) {
-    std::stable_sort(pendingChanges_.begin(), pendingChanges_.end(), [](const InputChange& a, const InputChange& b) {
-        if (a.timeMicros != b.timeMicros)
-            return a.timeMicros < b.timeMicros;
-        return a.frameRow != b.frameRow ? a.frameRow < b.frameRow : a.dataByte < b.dataByte;
-    });
-    std::stable_sort(pendingEvents_.begin(), pendingEvents_.end(), [](const ReplayEvent& a, const ReplayEvent& b) {
-        return a.timeMicros != b.timeMicros ? a.timeMicros < b.timeMicros : rowOrder(a) < rowOrder(b);
-    });
+    std::stable_sort(pendingChanges_.begin(), pendingChanges_.end(),
+                     [](const InputChange& a, const InputChange& b) {
+                         if (a.timeMicros != b.timeMicros)
+                             return a.timeMicros < b.timeMicros;
+                         return a.frameRow != b.frameRow ? a.frameRow < b.frameRow : a.dataByte < b.dataByte;
+                     });
+    std::stable_sort(
+        pendingEvents_.begin(), pendingEvents_.end(), [](const ReplayEvent& a, const ReplayEvent& b) {
+            return a.timeMicros != b.timeMicros ? a.timeMicros < b.timeMicros : rowOrder(a) < rowOrder(b);
+        });
     const auto moveSettled = [before](auto& pending, auto& settled) {
         const auto end = std::find_if(pending.begin(), pending.end(),
                                       [before](const auto& item) { return item.timeMicros >= before; });

@@ -112,7 +112,8 @@ private:
 // Seconds with six decimals: "1436509052.249713".
 std::string secondsText(std::int64_t micros) {
     const bool negative = micros < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
     char text[40];
     std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", magnitude / 1000000,
                   magnitude % 1000000);
@@ -196,7 +197,8 @@ void tellSkipped(const BusLogReader& reader, const std::string& log, std::ostrea
 
 // Every frame of the logs, in order, to `take`, until it answers false. False, with the
 // error told, when a log cannot be read that far.
-bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame&)>& take, std::ostream& err) {
+bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame&)>& take,
+              std::ostream& err) {
     try {
         for (const std::string& log : options.logs) {
             const std::unique_ptr<BusLogReader> reader = openBusLog(log, options.format, {options.skipBad});
@@ -215,7 +217,8 @@ bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame
     }
 }
 
-std::optional<BusSummaryReport> summaryOfLogs(const LogOptions& options, const BusTiming& timing, std::ostream& err) {
+std::optional<BusSummaryReport> summaryOfLogs(const LogOptions& options, const BusTiming& timing,
+                                              std::ostream& err) {
     BusSummary summary;
     const auto add = [&](const BusFrame& frame) {
         summary.add(frame);
@@ -234,8 +237,8 @@ bool folderExists(const fs::path& folder, std::ostream& err) {
 }
 
 // The frame table as it would be flashed: compiled in memory, or the given bank pair.
-std::optional<CompiledFrames> frameTable(const std::string& projectDir, const std::optional<std::string>& imageDir,
-                                         std::ostream& err) {
+std::optional<CompiledFrames> frameTable(const std::string& projectDir,
+                                         const std::optional<std::string>& imageDir, std::ostream& err) {
     try {
         if (imageDir)
             return readBankFrames(*imageDir);
@@ -268,10 +271,14 @@ int runBusCat(const LogOptions& options, std::ostream& out, std::ostream& err) {
 
 std::string_view kindName(FrameKind kind) {
     switch (kind) {
-        case FrameKind::Data: return "data";
-        case FrameKind::Remote: return "remote";
-        case FrameKind::Fd: return "fd";
-        case FrameKind::Error: return "error";
+        case FrameKind::Data:
+            return "data";
+        case FrameKind::Remote:
+            return "remote";
+        case FrameKind::Fd:
+            return "fd";
+        case FrameKind::Error:
+            return "error";
     }
     return "data";
 }
@@ -324,20 +331,23 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 void summaryText(const BusSummaryReport& report, const SummaryOptions& options, Output& out) {
-    out << "frames " << std::to_string(report.frames) << ", duration " << secondsText(report.durationMicros) << " s";
+    out << "frames " << std::to_string(report.frames) << ", duration " << secondsText(report.durationMicros)
+        << " s";
     if (report.framesPerSecond)
         out << ", " << rateText(*report.framesPerSecond) << " frames/s";
     out << ", error frames " << std::to_string(errorFrames(report)) << '\n';
     for (const ChannelLoad& channel : report.channels) {
-        out << "channel " << channelText(channel.channel) << ": " << std::to_string(channel.frames) << " frames";
+        out << "channel " << channelText(channel.channel) << ": " << std::to_string(channel.frames)
+            << " frames";
         if (options.bitRate)
-            out << ", bus load " << percentText(channel.loadPercent) << " % at " << std::to_string(*options.bitRate)
-                << " bit/s";
+            out << ", bus load " << percentText(channel.loadPercent) << " % at "
+                << std::to_string(*options.bitRate) << " bit/s";
         out << '\n';
     }
     if (report.rows.empty())
         return;
-    out << "cob_id      format  kind    count       lengths  period_s          max_gap_s         first              "
+    out << "cob_id      format  kind    count       lengths  period_s          max_gap_s         first       "
+           "       "
            "last               channels\n";
     for (const IdentifierSummary& row : report.rows) {
         if (row.key.kind == FrameKind::Error)
@@ -355,11 +365,12 @@ void summaryCsv(const BusSummaryReport& report, Output& out) {
     for (const IdentifierSummary& row : report.rows) {
         if (row.key.kind == FrameKind::Error)
             continue;
-        out << hexCobId(row.key.identifier) << ';' << formatBits(row.key.extended) << ';' << kindName(row.key.kind)
-            << ';' << std::to_string(row.count) << ';' << joined(lengthTexts(row), " ") << ';'
-            << optionalSeconds(row.periodMicros, "") << ';' << secondsText(row.largestGapMicros) << ';'
-            << secondsText(row.firstMicros) << ';' << secondsText(row.lastMicros) << ';'
-            << csvField(joined(channelTexts(row.channels), " ")) << '\n';
+        out << hexCobId(row.key.identifier) << ';' << formatBits(row.key.extended) << ';'
+            << kindName(row.key.kind) << ';' << std::to_string(row.count) << ';'
+            << joined(lengthTexts(row), " ") << ';' << optionalSeconds(row.periodMicros, "") << ';'
+            << secondsText(row.largestGapMicros) << ';' << secondsText(row.firstMicros) << ';'
+            << secondsText(row.lastMicros) << ';' << csvField(joined(channelTexts(row.channels), " "))
+            << '\n';
     }
 }
 
@@ -368,7 +379,8 @@ std::string jsonList(const std::vector<std::string>& items) {
 }
 
 void summaryJson(const BusSummaryReport& report, const SummaryOptions& options, Output& out) {
-    out << "{\"frames\": " << std::to_string(report.frames) << ", \"duration\": " << secondsText(report.durationMicros)
+    out << "{\"frames\": " << std::to_string(report.frames)
+        << ", \"duration\": " << secondsText(report.durationMicros)
         << ", \"error_frames\": " << std::to_string(errorFrames(report)) << ", \"channels\": [";
     for (std::size_t i = 0; i < report.channels.size(); ++i) {
         const ChannelLoad& channel = report.channels[i];
@@ -388,10 +400,13 @@ void summaryJson(const BusSummaryReport& report, const SummaryOptions& options, 
             channels.push_back(jsonString(channel));
         out << (first ? "\n" : ",\n") << "{\"cob_id\": " << jsonString(hexCobId(row.key.identifier))
             << ", \"format\": " << formatBits(row.key.extended) << ", \"kind\": \"" << kindName(row.key.kind)
-            << "\", \"count\": " << std::to_string(row.count) << ", \"lengths\": " << jsonList(lengthTexts(row))
+            << "\", \"count\": " << std::to_string(row.count)
+            << ", \"lengths\": " << jsonList(lengthTexts(row))
             << ", \"period\": " << optionalSeconds(row.periodMicros, "null")
-            << ", \"max_gap\": " << secondsText(row.largestGapMicros) << ", \"first\": " << secondsText(row.firstMicros)
-            << ", \"last\": " << secondsText(row.lastMicros) << ", \"channels\": " << jsonList(channels) << "}";
+            << ", \"max_gap\": " << secondsText(row.largestGapMicros)
+            << ", \"first\": " << secondsText(row.firstMicros)
+            << ", \"last\": " << secondsText(row.lastMicros) << ", \"channels\": " << jsonList(channels)
+            << "}";
         first = false;
     }
     out << (first ? "]}\n" : "\n]}\n");
@@ -406,9 +421,15 @@ int runBusSummary(const SummaryOptions& options, std::ostream& out, std::ostream
         return 1;
     Output lines(out);
     switch (options.form) {
-        case OutputForm::Text: summaryText(*report, options, lines); break;
-        case OutputForm::Csv: summaryCsv(*report, lines); break;
-        case OutputForm::Json: summaryJson(*report, options, lines); break;
+        case OutputForm::Text:
+            summaryText(*report, options, lines);
+            break;
+        case OutputForm::Csv:
+            summaryCsv(*report, lines);
+            break;
+        case OutputForm::Json:
+            summaryJson(*report, options, lines);
+            break;
     }
     return 0;
 }
@@ -427,16 +448,20 @@ void findingsOut(const std::vector<BusFinding>& findings, OutputForm form, Outpu
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const BusFinding& finding = findings[i];
         switch (form) {
-            case OutputForm::Text: out << findingLine(finding) << '\n'; break;
+            case OutputForm::Text:
+                out << findingLine(finding) << '\n';
+                break;
             case OutputForm::Csv:
-                out << csvField(finding.file) << ';' << std::to_string(finding.row) << ';' << hexCobId(finding.identifier)
-                    << ';' << busFindingKindName(finding.kind) << ';' << csvField(finding.text) << '\n';
+                out << csvField(finding.file) << ';' << std::to_string(finding.row) << ';'
+                    << hexCobId(finding.identifier) << ';' << busFindingKindName(finding.kind) << ';'
+                    << csvField(finding.text) << '\n';
                 break;
             case OutputForm::Json:
                 out << (i ? ",\n" : "\n") << "{\"file\": " << jsonString(finding.file)
                     << ", \"row\": " << std::to_string(finding.row)
                     << ", \"cob_id\": " << jsonString(hexCobId(finding.identifier)) << ", \"kind\": \""
-                    << busFindingKindName(finding.kind) << "\", \"text\": " << jsonString(finding.text) << "}";
+                    << busFindingKindName(finding.kind) << "\", \"text\": " << jsonString(finding.text)
+                    << "}";
                 break;
         }
     }
@@ -472,8 +497,8 @@ std::string rowLine(std::size_t row, const std::vector<std::string>& cells) {
     return line;
 }
 
-int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentifier>& identifiers, std::ostream& out,
-              std::ostream& err) {
+int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentifier>& identifiers,
+              std::ostream& out, std::ostream& err) {
     const TextTable texts = englishTexts();
     const fs::path listFile = ProjectFiles::in(options.projectDir).receiveFrames;
     std::optional<DbcDatabase> database;
@@ -561,13 +586,18 @@ public:
 
     void end(const std::vector<std::uint8_t>& input, std::int64_t micros) {
         switch (form_) {
-            case OutputForm::Text: out_ << "input " << hexText(input) << '\n'; break;
-            case OutputForm::Csv: out_ << secondsText(micros) << ";input;;;;;;;;;" << hexText(input) << '\n'; break;
+            case OutputForm::Text:
+                out_ << "input " << hexText(input) << '\n';
+                break;
+            case OutputForm::Csv:
+                out_ << secondsText(micros) << ";input;;;;;;;;;" << hexText(input) << '\n';
+                break;
             case OutputForm::Json:
                 out_ << (changesWritten_ ? "\n], \"events\": [" : "], \"events\": [");
                 for (std::size_t i = 0; i < heldEvents_.size(); ++i)
                     out_ << (i ? ",\n" : "\n") << eventJson(heldEvents_[i]);
-                out_ << (heldEvents_.empty() ? "], \"input\": \"" : "\n], \"input\": \"") << hexText(input) << "\"}\n";
+                out_ << (heldEvents_.empty() ? "], \"input\": \"" : "\n], \"input\": \"") << hexText(input)
+                     << "\"}\n";
                 break;
         }
     }
@@ -575,14 +605,15 @@ public:
 private:
     void change(const InputChange& c) {
         if (form_ == OutputForm::Text)
-            out_ << secondsText(c.timeMicros) << " input " << std::to_string(c.position) << ": " << byteHex(c.oldValue)
-                 << " -> " << byteHex(c.newValue) << " (row " << std::to_string(c.frameRow) << ", "
-                 << hexCobId(c.identifier) << ", byte " << std::to_string(c.dataByte) << ")\n";
+            out_ << secondsText(c.timeMicros) << " input " << std::to_string(c.position) << ": "
+                 << byteHex(c.oldValue) << " -> " << byteHex(c.newValue) << " (row "
+                 << std::to_string(c.frameRow) << ", " << hexCobId(c.identifier) << ", byte "
+                 << std::to_string(c.dataByte) << ")\n";
         else
             out_ << secondsText(c.timeMicros) << ";change;" << std::to_string(c.frameRow) << ';'
-                 << hexCobId(c.identifier) << ';' << formatBits(c.extended) << ';' << std::to_string(c.position) << ';'
-                 << std::to_string(c.oldValue) << ';' << std::to_string(c.newValue) << ';'
-                 << std::to_string(c.dataByte) << ";;\n";
+                 << hexCobId(c.identifier) << ';' << formatBits(c.extended) << ';'
+                 << std::to_string(c.position) << ';' << std::to_string(c.oldValue) << ';'
+                 << std::to_string(c.newValue) << ';' << std::to_string(c.dataByte) << ";;\n";
     }
 
     void event(const ReplayEvent& e) {
@@ -604,17 +635,18 @@ private:
 
     void jsonChange(const InputChange& c) {
         out_ << (changesWritten_ ? ",\n" : "\n") << "{\"time\": " << secondsText(c.timeMicros)
-             << ", \"position\": " << std::to_string(c.position) << ", \"old\": " << std::to_string(c.oldValue)
-             << ", \"new\": " << std::to_string(c.newValue) << ", \"frame_row\": " << std::to_string(c.frameRow)
-             << ", \"cob_id\": \"" << hexCobId(c.identifier) << "\", \"data_byte\": " << std::to_string(c.dataByte)
-             << "}";
+             << ", \"position\": " << std::to_string(c.position)
+             << ", \"old\": " << std::to_string(c.oldValue) << ", \"new\": " << std::to_string(c.newValue)
+             << ", \"frame_row\": " << std::to_string(c.frameRow) << ", \"cob_id\": \""
+             << hexCobId(c.identifier) << "\", \"data_byte\": " << std::to_string(c.dataByte) << "}";
         changesWritten_ = true;
     }
 
     static std::string eventJson(const ReplayEvent& e) {
-        return "{\"time\": " + secondsText(e.timeMicros) + ", \"event\": \"" + std::string(replayEventName(e.kind)) +
-               "\", \"frame_row\": " + (e.frameRow ? std::to_string(*e.frameRow) : "null") + ", \"cob_id\": \"" +
-               hexCobId(e.identifier) + "\", \"format\": " + formatBits(e.extended) +
+        return "{\"time\": " + secondsText(e.timeMicros) + ", \"event\": \"" +
+               std::string(replayEventName(e.kind)) +
+               "\", \"frame_row\": " + (e.frameRow ? std::to_string(*e.frameRow) : "null") +
+               ", \"cob_id\": \"" + hexCobId(e.identifier) + "\", \"format\": " + formatBits(e.extended) +
                ", \"length\": " + (e.length ? std::to_string(*e.length) : "null") + "}";
     }
 
@@ -706,7 +738,8 @@ std::optional<BusLogFormat> logFormatNamed(const std::string& name) {
 }
 
 // A check of an option's value: `problem` says what is wrong with a value, or nothing.
-CLI::Validator valueCheck(std::function<std::string(const std::string&)> problem, const std::string& valueName) {
+CLI::Validator valueCheck(std::function<std::string(const std::string&)> problem,
+                          const std::string& valueName) {
     return CLI::Validator([problem](std::string& text) { return problem(text); }, valueName);
 }
 
@@ -733,8 +766,9 @@ void addLogOptions(CLI::App& command, LogOptions& options) {
             "read the logs as candump, asc, trc, csv or blf, whatever their names say")
         ->check(valueCheck(
             [](const std::string& name) {
-                return logFormatNamed(name) ? ""
-                                            : "the log format is candump, asc, trc, csv or blf, not \"" + name + "\"";
+                return logFormatNamed(name)
+                           ? ""
+                           : "the log format is candump, asc, trc, csv or blf, not \"" + name + "\"";
             },
             "FORMAT"))
         ->option_text("FORMAT");
@@ -765,18 +799,20 @@ void addBitRateOption(CLI::App& command, const std::string& name, std::optional<
     command
         .add_option_function<std::string>(
             name, [&rate](const std::string& text) { rate = parseDecimal(text); }, description)
-        ->check(valueCheck([name](const std::string& text) { return positiveNumberProblem(name, text); }, "N"))
+        ->check(
+            valueCheck([name](const std::string& text) { return positiveNumberProblem(name, text); }, "N"))
         ->option_text("N");
 }
 
-CLI::Option* addSecondsOption(CLI::App& command, const std::string& name, std::function<void(std::int64_t)> take,
-                              const std::string& description) {
+CLI::Option* addSecondsOption(CLI::App& command, const std::string& name,
+                              std::function<void(std::int64_t)> take, const std::string& description) {
     return command
         .add_option_function<std::string>(
             name, [take](const std::string& text) { take(*parseScaledDecimal(text, 6)); }, description)
         ->check(valueCheck(
             [name](const std::string& text) {
-                return parseScaledDecimal(text, 6) ? "" : name + " is a time in seconds, not \"" + text + "\"";
+                return parseScaledDecimal(text, 6) ? ""
+                                                   : name + " is a time in seconds, not \"" + text + "\"";
             },
             "SECONDS"))
         ->option_text("SECONDS");
@@ -786,14 +822,16 @@ void addImageOption(CLI::App& command, std::optional<std::string>& imageDir) {
     command
         .add_option_function<std::string>(
             "--image", [&imageDir](const std::string& folder) { imageDir = folder; },
-            "the bank pair bank1.bin and bank2.bin of this folder instead of the configuration\ncompiled in memory")
+            "the bank pair bank1.bin and bank2.bin of this folder instead of the configuration\ncompiled in "
+            "memory")
         ->option_text("BANK_DIR");
 }
 
 void addCatCommand(CommandLine& commandLine, CLI::App& bus) {
     auto options = std::make_shared<LogOptions>();
     CLI::App& command = commandLine.add(
-        bus, "cat", "LOG... [--log-format FORMAT] [--skip-bad]", "print every frame of bus logs as a candump log line",
+        bus, "cat", "LOG... [--log-format FORMAT] [--skip-bad]",
+        "print every frame of bus logs as a candump log line",
         [options](std::ostream& out, std::ostream& err) { return runBusCat(*options, out, err); });
     addLogArguments(command, *options);
 }
@@ -807,7 +845,8 @@ void addSummaryCommand(CommandLine& commandLine, CLI::App& bus) {
         [options](std::ostream& out, std::ostream& err) { return runBusSummary(*options, out, err); });
     addLogArguments(command, options->input);
     addBitRateOption(command, "--bitrate", options->bitRate, "the bus's bit rate, for its load");
-    addBitRateOption(command, "--data-bitrate", options->dataBitRate, "CAN FD's data bit rate (default: --bitrate)");
+    addBitRateOption(command, "--data-bitrate", options->dataBitRate,
+                     "CAN FD's data bit rate (default: --bitrate)");
     addFormatOption(command, options->form);
 }
 
@@ -826,25 +865,25 @@ void addLearnCommand(CommandLine& commandLine, CLI::App& bus) {
     auto options = std::make_shared<LearnCommandOptions>();
     CLI::App& command = commandLine.add(
         bus, "learn",
-        "PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... [--log-format FORMAT] [--skip-bad]",
+        "PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... [--log-format FORMAT] "
+        "[--skip-bad]",
         "append what the bus carries and the receive list lacks as receive frames",
         [options](std::ostream& out, std::ostream& err) { return runBusLearn(*options, out, err); });
     addProjectArgument(command, options->projectDir);
     addLogArguments(command, options->input);
     command
         .add_option_function<std::string>(
-            "--timeout-factor",
-            [options](const std::string& text) { options->timeoutFactor = *toInt(text); },
+            "--timeout-factor", [options](const std::string& text) { options->timeoutFactor = *toInt(text); },
             "a frame's time-out is its median period times N, rounded up to whole ms\n(" +
-                std::to_string(kMinTimeoutFactor) + " to " + std::to_string(kMaxTimeoutFactor) + ", default " +
-                std::to_string(kDefaultTimeoutFactor) + ")")
+                std::to_string(kMinTimeoutFactor) + " to " + std::to_string(kMaxTimeoutFactor) +
+                ", default " + std::to_string(kDefaultTimeoutFactor) + ")")
         ->check(valueCheck(
             [](const std::string& text) -> std::string {
                 const std::optional<std::int32_t> factor = toInt(text);
                 if (factor && *factor >= kMinTimeoutFactor && *factor <= kMaxTimeoutFactor)
                     return "";
-                return "the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) + " to " +
-                       std::to_string(kMaxTimeoutFactor);
+                return "the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) +
+                       " to " + std::to_string(kMaxTimeoutFactor);
             },
             "N"))
         ->option_text("N");
@@ -855,15 +894,17 @@ void addLearnCommand(CommandLine& commandLine, CLI::App& bus) {
         ->option_text("FILE");
     command
         .add_option("--id", options->identifiers,
-                    "learn only this identifier (decimal or 0x hex; with the flag 0x80000000\nits 29-bit frame only); "
+                    "learn only this identifier (decimal or 0x hex; with the flag 0x80000000\nits 29-bit "
+                    "frame only); "
                     "may be given more than once")
         ->allow_extra_args(false)
         ->check(valueCheck(
             [](const std::string& text) {
-                return learnIdentifierOf(text) ? ""
-                                               : "\"" + text +
-                                                     "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, "
-                                                     "or with the extended flag 0x80000000)";
+                return learnIdentifierOf(text)
+                           ? ""
+                           : "\"" + text +
+                                 "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, "
+                                 "or with the extended flag 0x80000000)";
             },
             "ID"))
         ->option_text("ID");
@@ -879,8 +920,9 @@ void addReplayCommand(CommandLine& commandLine, CLI::App& bus) {
         "events, the input array",
         [options](std::ostream& out, std::ostream& err) { return runBusReplay(*options, out, err); });
     addProjectArgument(command, options->projectDir);
-    command.add_option_function<std::string>(
-               "LOG", [options](const std::string& log) { options->input.logs = {log}; }, "the bus log")
+    command
+        .add_option_function<std::string>(
+            "LOG", [options](const std::string& log) { options->input.logs = {log}; }, "the bus log")
         ->required();
     addLogOptions(command, options->input);
     addImageOption(command, options->imageDir);
@@ -894,10 +936,12 @@ void addSendCommand(CommandLine& commandLine, CLI::App& bus) {
     auto options = std::make_shared<SendOptions>();
     CLI::App& command = commandLine.add(
         bus, "send", "PROJECT_DIR OUTPUTS.csv --until SECONDS [--image BANK_DIR]",
-        "run changes of the output array through the converter's send path and write\nthe frames as a candump log",
+        "run changes of the output array through the converter's send path and write\nthe frames as a "
+        "candump log",
         [options](std::ostream& out, std::ostream& err) { return runBusSend(*options, out, err); });
     addProjectArgument(command, options->projectDir);
-    command.add_option("OUTPUTS.csv", options->outputsFile, "changes of the output array: time;position;value")
+    command
+        .add_option("OUTPUTS.csv", options->outputsFile, "changes of the output array: time;position;value")
         ->required();
     addSecondsOption(
         command, "--until", [options](std::int64_t micros) { options->untilMicros = micros; },
@@ -911,7 +955,8 @@ void addSendCommand(CommandLine& commandLine, CLI::App& bus) {
 // CAN traffic: bus logs read, summed up, checked against the configuration, learned
 // from, and run through the converter's receive and send paths.
 void addBusCommands(CommandLine& commandLine) {
-    CLI::App& bus = commandLine.addGroup("bus", "CAN traffic: bus logs, the configuration against them, simulation");
+    CLI::App& bus =
+        commandLine.addGroup("bus", "CAN traffic: bus logs, the configuration against them, simulation");
     addCatCommand(commandLine, bus);
     addSummaryCommand(commandLine, bus);
     addCheckCommand(commandLine, bus);

@@ -221,8 +221,9 @@ TEST_F(CommandLine, EachHelpDescribesExactlyTheArgumentsAndOptionsOfItsSynopsis)
     const std::regex name("--[a-z-]+|[A-Z][A-Z_]+(\\.dbc|\\.csv)?");
     // an option's value ("--dbc FILE") is no name of its own
     const std::regex optionValue("(--[a-z-]+) [A-Z][A-Z_]*");
-    for (const char* command : {"texts", "compile", "dump", "check", "map", "automap", "dbc import", "dbc export",
-                                "bus cat", "bus summary", "bus check", "bus learn", "bus replay", "bus send"}) {
+    for (const char* command :
+         {"texts", "compile", "dump", "check", "map", "automap", "dbc import", "dbc export", "bus cat",
+          "bus summary", "bus check", "bus learn", "bus replay", "bus send"}) {
         const CliRun help = run(command, {"--help"});
         const std::string synopsis = std::regex_replace(firstLine(help.out), optionValue, "$1");
         std::set<std::string> inSynopsis;
