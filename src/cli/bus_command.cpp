@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,11 +171,81 @@ std::string hexText(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-std::string byteHex(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// One line of the replay, of which a long log gives millions, put together in place:
+// no temporary strings, no format to parse.
+class LineBuilder {
+public:
+    LineBuilder& text(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+        return *this;
+    }
+    LineBuilder& decimal(std::uint64_t value) {
+        at_ = std::to_chars(at_, end(), value).ptr;
+        return *this;
+    }
+    // "1436509052.249713". The whole seconds, the same on many lines in a row, are
+    // written once into `wholeSeconds` and copied from there.
+    struct WholeSeconds {
+        std::int64_t value = -1;
+        char text[24] = {};
+        std::size_t size = 0;
+    };
+    LineBuilder& seconds(std::int64_t micros, WholeSeconds& whole) {
+        if (micros < 0)
+            return seconds(micros);
+        if (micros / 1000000 != whole.value) {
+            whole.value = micros / 1000000;
+            whole.size = static_cast<std::size_t>(
+                std::to_chars(whole.text, whole.text + sizeof whole.text, whole.value).ptr - whole.text);
+        }
+        text({whole.text, whole.size});
+        return fraction(static_cast<std::uint64_t>(micros));
+    }
+    LineBuilder& seconds(std::int64_t micros) {
+        if (micros < 0)
+            *at_++ = '-';
+        const std::uint64_t magnitude =
+            micros < 0 ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+        decimal(magnitude / 1000000);
+        return fraction(magnitude);
+    }
+    // ".249713" of a time in µs
+    LineBuilder& fraction(std::uint64_t magnitude) {
+        *at_++ = '.';
+        std::uint64_t rest = magnitude % 1000000;
+        for (int i = 5; i >= 0; --i, rest /= 10)
+            at_[i] = static_cast<char>('0' + rest % 10);
+        at_ += 6;
+        return *this;
+    }
+    // "0x1A5"
+    LineBuilder& cobId(std::uint32_t identifier) {
+        text("0x");
+        int shift = 28;
+        while (shift > 0 && (identifier >> shift & 0xF) == 0)
+            shift -= 4;
+        for (; shift >= 0; shift -= 4)
+            *at_++ = kHexDigits[identifier >> shift & 0xF];
+        return *this;
+    }
+    // "0x2A"
+    LineBuilder& byteHex(std::uint8_t byte) {
+        text("0x");
+        *at_++ = kHexDigits[byte >> 4];
+        *at_++ = kHexDigits[byte & 0x0F];
+        return *this;
+    }
+    std::string_view view() const { return {buffer_, static_cast<std::size_t>(at_ - buffer_)}; }
+
+private:
+    char* end() { return buffer_ + sizeof buffer_; }
+
+    char buffer_[256];  // far more than the longest line
+    char* at_ = buffer_;
+};
 
 std::string channelText(const BusChannel& channel) {
     if (!channel.name.empty())
@@ -567,7 +639,7 @@ public:
             out_ << "{\"changes\": [";
     }
 
-    void take(const std::vector<InputChange>& changes, std::vector<ReplayEvent> events) {
+    void take(const std::vector<InputChange>& changes, const std::vector<ReplayEvent>& events) {
         if (form_ == OutputForm::Json) {
             for (const InputChange& change : changes)
                 jsonChange(change);
@@ -603,17 +675,39 @@ public:
     }
 
 private:
+    // "12.500000 input 0: 0x03 -> 0x05 (row 1, 0x123, byte 1)" or its CSV line.
     void change(const InputChange& c) {
+        LineBuilder line;
+        line.seconds(c.timeMicros, wholeSeconds_);
         if (form_ == OutputForm::Text)
-            out_ << secondsText(c.timeMicros) << " input " << std::to_string(c.position) << ": "
-                 << byteHex(c.oldValue) << " -> " << byteHex(c.newValue) << " (row "
-                 << std::to_string(c.frameRow) << ", " << hexCobId(c.identifier) << ", byte "
-                 << std::to_string(c.dataByte) << ")\n";
+            line.text(" input ")
+                .decimal(c.position)
+                .text(": ")
+                .byteHex(c.oldValue)
+                .text(" -> ")
+                .byteHex(c.newValue)
+                .text(" (row ")
+                .decimal(c.frameRow)
+                .text(", ")
+                .cobId(c.identifier)
+                .text(", byte ")
+                .decimal(static_cast<std::uint64_t>(c.dataByte))
+                .text(")\n");
         else
-            out_ << secondsText(c.timeMicros) << ";change;" << std::to_string(c.frameRow) << ';'
-                 << hexCobId(c.identifier) << ';' << formatBits(c.extended) << ';'
-                 << std::to_string(c.position) << ';' << std::to_string(c.oldValue) << ';'
-                 << std::to_string(c.newValue) << ';' << std::to_string(c.dataByte) << ";;\n";
+            line.text(";change;")
+                .decimal(c.frameRow)
+                .text(";")
+                .cobId(c.identifier)
+                .text(c.extended ? ";29;" : ";11;")
+                .decimal(c.position)
+                .text(";")
+                .decimal(c.oldValue)
+                .text(";")
+                .decimal(c.newValue)
+                .text(";")
+                .decimal(static_cast<std::uint64_t>(c.dataByte))
+                .text(";;\n");
+        out_ << line.view();
     }
 
     void event(const ReplayEvent& e) {
@@ -634,11 +728,23 @@ private:
     }
 
     void jsonChange(const InputChange& c) {
-        out_ << (changesWritten_ ? ",\n" : "\n") << "{\"time\": " << secondsText(c.timeMicros)
-             << ", \"position\": " << std::to_string(c.position)
-             << ", \"old\": " << std::to_string(c.oldValue) << ", \"new\": " << std::to_string(c.newValue)
-             << ", \"frame_row\": " << std::to_string(c.frameRow) << ", \"cob_id\": \""
-             << hexCobId(c.identifier) << "\", \"data_byte\": " << std::to_string(c.dataByte) << "}";
+        LineBuilder line;
+        line.text(changesWritten_ ? ",\n{\"time\": " : "\n{\"time\": ")
+            .seconds(c.timeMicros, wholeSeconds_)
+            .text(", \"position\": ")
+            .decimal(c.position)
+            .text(", \"old\": ")
+            .decimal(c.oldValue)
+            .text(", \"new\": ")
+            .decimal(c.newValue)
+            .text(", \"frame_row\": ")
+            .decimal(c.frameRow)
+            .text(", \"cob_id\": \"")
+            .cobId(c.identifier)
+            .text("\", \"data_byte\": ")
+            .decimal(static_cast<std::uint64_t>(c.dataByte))
+            .text("}");
+        out_ << line.view();
         changesWritten_ = true;
     }
 
@@ -652,6 +758,7 @@ private:
 
     OutputForm form_;
     Output out_;
+    LineBuilder::WholeSeconds wholeSeconds_;
     bool changesWritten_ = false;
     std::vector<ReplayEvent> heldEvents_;
 };
@@ -664,7 +771,12 @@ int runBusReplay(const ReplayOptions& options, std::ostream& out, std::ostream& 
         return 1;
     ReceiveReplay replay(*frames);
     ReplayWriter writer(options.form, out);
-    const auto handOut = [&] { writer.take(replay.takeChanges(), replay.takeEvents()); };
+    std::vector<InputChange> changes;
+    std::vector<ReplayEvent> events;
+    const auto handOut = [&] {
+        replay.takeSettled(changes, events);
+        writer.take(changes, events);
+    };
     // Reading stops at the first frame after --at.
     const auto feed = [&](const BusFrame& frame) {
         if (options.atMicros && frame.timeMicros > *options.atMicros)
