@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "map/array_map.h"
+#include "map/array_map_export.h"
 #include "support/device_project.h"
 
 namespace {

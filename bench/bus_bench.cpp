@@ -60,12 +60,13 @@ fs::path candumpLog(std::size_t frames) {
     char line[96];
     std::uint64_t micros = 1436509052000000;
     for (std::size_t i = 0; i < frames; ++i, micros += 100) {
-        const std::uint32_t identifier =
-            i % 10 == 9 ? 0x700 + static_cast<std::uint32_t>(i % 7) : kFirstIdentifier + i % kConfiguredFrames;
+        const std::uint32_t identifier = i % 10 == 9 ? 0x700 + static_cast<std::uint32_t>(i % 7)
+                                                     : kFirstIdentifier + i % kConfiguredFrames;
         const std::uint32_t a = random(), b = random();
-        const int length = std::snprintf(line, sizeof line, "(%010" PRIu64 ".%06" PRIu64 ") can0 %03" PRIX32 "#%08" PRIX32
-                                         "%08" PRIX32 "\n",
-                                         micros / 1000000, micros % 1000000, identifier, a, b);
+        const int length =
+            std::snprintf(line, sizeof line,
+                          "(%010" PRIu64 ".%06" PRIu64 ") can0 %03" PRIX32 "#%08" PRIX32 "%08" PRIX32 "\n",
+                          micros / 1000000, micros % 1000000, identifier, a, b);
         std::fwrite(line, 1, static_cast<std::size_t>(length), out);
     }
     std::fclose(out);
@@ -267,7 +268,8 @@ int main(int argc, char** argv) {
         {"BM_BusSummaryCandump/iterations:5/manual_time", "BM_Log2Asc/iterations:5/manual_time", 0.1, false},
         {"BM_BusSummaryCandump/iterations:5/manual_time", "BM_WcLines/iterations:5/manual_time", 10, false},
         {"BM_BusSummaryAsc/iterations:5/manual_time", "BM_Asc2Log/iterations:5/manual_time", 0.1, false},
-        {"BM_BusReplay500/iterations:5/manual_time", "BM_BusSummaryCandump/iterations:5/manual_time", 1.5, false},
+        {"BM_BusReplay500/iterations:5/manual_time", "BM_BusSummaryCandump/iterations:5/manual_time", 1.5,
+         false},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "app/configurations.h"
+#include "language/text_numbers.h"
 #include "ui/look_qt.h"
 
 namespace velmora {
@@ -33,13 +34,14 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
 }
 
 void TFNew_Project::Set_Lang() {
-    setTitleTexts(100, 101);
-    showTexts(context_.texts, {{Label1, 102},
-                               {Btn_OK, 103},
-                               {Btn_Cancel, 104},
-                               {E_New_Proj, 108, ControlText::Hint},
-                               {Btn_OK, 109, ControlText::Hint},
-                               {Btn_Cancel, 110, ControlText::Hint}});
+    namespace tx = new_project_text;
+    setTitleTexts(tx::kCaption, tx::kDescription);
+    showTexts(context_.texts, {{Label1, tx::kName},
+                               {Btn_OK, tx::kOk},
+                               {Btn_Cancel, tx::kCancel},
+                               {E_New_Proj, tx::kNameHint, ControlText::Hint},
+                               {Btn_OK, tx::kOkHint, ControlText::Hint},
+                               {Btn_Cancel, tx::kCancelHint, ControlText::Hint}});
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "app/configurations.h"
+#include "language/text_numbers.h"
 #include "ui/look_qt.h"
 
 namespace velmora {
@@ -41,15 +42,16 @@ TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : PanelDialog(conte
 }
 
 void TFOpenConf::Set_Lang() {
-    setTitleTexts(200, 201);
+    namespace tx = open_conf_text;
+    setTitleTexts(tx::kCaption, tx::kDescription);
     // A list takes no buddy label: it is named after the caption above it.
-    showTexts(context_.texts, {{Label1, 202},
-                               {ListBox1, 202, ControlText::Name},
-                               {Btn_OK, 203},
-                               {Btn_Cancel, 204},
-                               {ListBox1, 205, ControlText::Hint},
-                               {Btn_OK, 206, ControlText::Hint},
-                               {Btn_Cancel, 207, ControlText::Hint}});
+    showTexts(context_.texts, {{Label1, tx::kList},
+                               {ListBox1, tx::kList, ControlText::Name},
+                               {Btn_OK, tx::kOk},
+                               {Btn_Cancel, tx::kCancel},
+                               {ListBox1, tx::kListHint, ControlText::Hint},
+                               {Btn_OK, tx::kOkHint, ControlText::Hint},
+                               {Btn_Cancel, tx::kCancelHint, ControlText::Hint}});
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {

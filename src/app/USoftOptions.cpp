@@ -16,10 +16,13 @@
 #include "app/language_list.h"
 #include "app/version_check.h"
 #include "app/version_check_qt.h"
+#include "language/text_numbers.h"
 #include "ui/look_qt.h"
 
 namespace velmora {
 namespace {
+
+namespace tx = options_text;
 
 constexpr int kClientWidth = 509;
 constexpr int kClientHeight = 373;
@@ -216,23 +219,24 @@ void TFSoftOptions::createButtons() {
 }
 
 void TFSoftOptions::Set_Lang() {
-    setTitleTexts(300, 301);
-    PC_Options->setTabText(PC_Options->indexOf(TS_Language), text(302));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), text(303));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), text(321));
-    setLabelText(L_Page_Lang, text(305) + QStringLiteral("1") + text(306) + QStringLiteral("1"));
+    setTitleTexts(tx::kCaption, tx::kDescription);
+    PC_Options->setTabText(PC_Options->indexOf(TS_Language), text(tx::kLanguagePage));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), text(tx::kConnectionPage));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), text(tx::kSettingsPage));
+    setLabelText(L_Page_Lang,
+                 text(tx::kPage) + QStringLiteral("1") + text(tx::kPageOf) + QStringLiteral("1"));
     // The page control is named after the window's description.
-    showTexts(context_.texts, {{PC_Options, 301, ControlText::Name},
-                               {L_Sel_Lang, 304},
-                               {Btn_Prev, 307},
-                               {Btn_Next, 308},
-                               {CB_En_Con, 309},
-                               {CB_Update, 310},
-                               {Btn_Check_Update, 311},
-                               {Btn_OK, 312},
-                               {Btn_Cancel, 313},
-                               {CB_Soft_Set_Jump_Table, 322},
-                               {CB_DoubleClick_Auto_Size, 323}});
+    showTexts(context_.texts, {{PC_Options, tx::kDescription, ControlText::Name},
+                               {L_Sel_Lang, tx::kSelectedLanguage},
+                               {Btn_Prev, tx::kPrevious},
+                               {Btn_Next, tx::kNext},
+                               {CB_En_Con, tx::kEnableInternet},
+                               {CB_Update, tx::kCheckAtStart},
+                               {Btn_Check_Update, tx::kCheckNow},
+                               {Btn_OK, tx::kOk},
+                               {Btn_Cancel, tx::kCancel},
+                               {CB_Soft_Set_Jump_Table, tx::kEnterJumps},
+                               {CB_DoubleClick_Auto_Size, tx::kDoubleClickAutoSize}});
 }
 
 // Minimising and restoring the dialog is neither a closing nor a new opening: what
@@ -274,9 +278,9 @@ void TFSoftOptions::Create_Lang_List() {
 
 void TFSoftOptions::updateSelectionLabels() {
     const int pageCount = languagePage(static_cast<int>(SL_Languages.size()), Show_Page).pageCount;
-    setLabelText(L_Sel_Lang, text(304) + fromStd(Language_In_Use));
-    setLabelText(L_Page_Lang,
-                 text(305) + QString::number(Show_Page) + text(306) + QString::number(pageCount));
+    setLabelText(L_Sel_Lang, text(tx::kSelectedLanguage) + fromStd(Language_In_Use));
+    setLabelText(L_Page_Lang, text(tx::kPage) + QString::number(Show_Page) + text(tx::kPageOf) +
+                                  QString::number(pageCount));
 }
 
 void TFSoftOptions::Update_Lang_Page(int Num_Page) {
@@ -322,8 +326,8 @@ void TFSoftOptions::LangClick(int slot) {
         if (index >= SL_Languages.size())
             return;
         const std::string chosen = languageNameOf(SL_Languages[index]);
-        const QString question =
-            text(316) + fromStd(Language_In_Use) + text(317) + fromStd(chosen) + text(318);
+        const QString question = text(tx::kChangeLanguageFrom) + fromStd(Language_In_Use) +
+                                 text(tx::kChangeLanguageTo) + fromStd(chosen) + text(tx::kChangeLanguageEnd);
         if (!context_.messages.question(question))
             return;
         Language_In_Use = chosen;
@@ -370,9 +374,9 @@ void TFSoftOptions::Check_Version(std::function<void(bool)> done) {
 void TFSoftOptions::Btn_Check_UpdateClick() {
     Check_Version([this](bool newerVersion) {
         if (newerVersion)
-            showDownloadLink(LL_Check_Update, text(314));
+            showDownloadLink(LL_Check_Update, text(tx::kNewVersion));
         else
-            setLabelText(LL_Check_Update, text(315));
+            setLabelText(LL_Check_Update, text(tx::kNoUpdate));
         LL_Check_Update->show();
         Update_CheckBox();
     });

@@ -18,7 +18,7 @@
 #include "app/version_check_qt.h"
 #include "base/settings.h"
 #include "bus/UBusMonitor.h"
-#include "bus/bus_window_text.h"
+#include "language/text_numbers.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
@@ -27,13 +27,14 @@
 #include "frames/U_Rec_Info.h"
 #include "frames/U_Sen_Info.h"
 #include "map/UArrayMap.h"
-#include "map/array_map_paint_qt.h"
 #include "ui/accessibility_qt.h"
 #include "ui/look_qt.h"
 #include "ui/start_program_qt.h"
 
 namespace velmora {
 namespace {
+
+namespace tx = main_window_text;
 
 constexpr int kStartInterval = 60000;             // first version check one minute after start
 constexpr int kRepeatInterval = 2 * 3600 * 1000;  // then every two hours
@@ -271,41 +272,41 @@ void TFVelmoraeFirmWare::applyTimerSetting() {
 
 void TFVelmoraeFirmWare::updateConfigurationLabels() {
     if (workspace_.isProjectOpen()) {
-        setLabelText(L_Name_Conf, context_.text(11));
+        setLabelText(L_Name_Conf, context_.text(tx::kOpenedConfiguration));
         setLabelText(L_Name_Conf_L2, QString::fromStdString(workspace_.ProjectName));
     } else {
-        setLabelText(L_Name_Conf, context_.text(9));
-        setLabelText(L_Name_Conf_L2, context_.text(10));
+        setLabelText(L_Name_Conf, context_.text(tx::kNoConfiguration));
+        setLabelText(L_Name_Conf_L2, context_.text(tx::kNoConfigurationHint));
     }
 }
 
 void TFVelmoraeFirmWare::Set_Lang() {
     // Buttons with a picture only have a hint; the step buttons a caption and a hint.
-    showTexts(texts_, {{L_Begin, 0},
-                       {L_Step_1, 1},
-                       {L_Step_2, 2},
-                       {L_Step_3, 3},
-                       {L_Step_4, 4},
-                       {L_Step_5, 5},
-                       {Btn_Info, 12, ControlText::Hint},
-                       {Btn_Opz, 13, ControlText::Hint},
-                       {Btn_Close, 14, ControlText::Hint},
-                       {Btn_New, 15},
-                       {Btn_New, 30, ControlText::Hint},
-                       {Btn_Open, 16},
-                       {Btn_Open, 31, ControlText::Hint},
-                       {Btn_CreateBin, 17},
-                       {Btn_CreateBin, 33, ControlText::Hint},
-                       {Btn_Prm_Gen, 20},
-                       {Btn_Prm_Gen, 32, ControlText::Hint},
-                       {Btn_CAN_Rec_Frame, 48},
-                       {Btn_CAN_Rec_Frame, 52, ControlText::Hint},
-                       {Btn_CAN_Rec_Info, 49},
-                       {Btn_CAN_Rec_Info, 53, ControlText::Hint},
-                       {Btn_CAN_Send_Frame, 50},
-                       {Btn_CAN_Send_Frame, 54, ControlText::Hint},
-                       {Btn_CAN_Send_Info, 51},
-                       {Btn_CAN_Send_Info, 55, ControlText::Hint},
+    showTexts(texts_, {{L_Begin, tx::kBegin},
+                       {L_Step_1, tx::kStep1},
+                       {L_Step_2, tx::kStep2},
+                       {L_Step_3, tx::kStep3},
+                       {L_Step_4, tx::kStep4},
+                       {L_Step_5, tx::kStep5},
+                       {Btn_Info, tx::kInformationHint, ControlText::Hint},
+                       {Btn_Opz, tx::kOptionsHint, ControlText::Hint},
+                       {Btn_Close, tx::kCloseHint, ControlText::Hint},
+                       {Btn_New, tx::kNewConfiguration},
+                       {Btn_New, tx::kNewConfigurationHint, ControlText::Hint},
+                       {Btn_Open, tx::kOpenConfiguration},
+                       {Btn_Open, tx::kOpenConfigurationHint, ControlText::Hint},
+                       {Btn_CreateBin, tx::kUpdateDevice},
+                       {Btn_CreateBin, tx::kUpdateDeviceHint, ControlText::Hint},
+                       {Btn_Prm_Gen, tx::kSetCommunication},
+                       {Btn_Prm_Gen, tx::kSetCommunicationHint, ControlText::Hint},
+                       {Btn_CAN_Rec_Frame, tx::kReceiveFrames},
+                       {Btn_CAN_Rec_Frame, tx::kReceiveFramesHint, ControlText::Hint},
+                       {Btn_CAN_Rec_Info, tx::kReceiveInfo},
+                       {Btn_CAN_Rec_Info, tx::kReceiveInfoHint, ControlText::Hint},
+                       {Btn_CAN_Send_Frame, tx::kSendFrames},
+                       {Btn_CAN_Send_Frame, tx::kSendFramesHint, ControlText::Hint},
+                       {Btn_CAN_Send_Info, tx::kSendInfo},
+                       {Btn_CAN_Send_Info, tx::kSendInfoHint, ControlText::Hint},
                        {Btn_Array_Map, array_map_text::kMainButton},
                        {Btn_Array_Map, array_map_text::kMainButtonHint, ControlText::Hint},
                        {Btn_Bus, bus_window_text::kMainButton},
@@ -337,7 +338,7 @@ void TFVelmoraeFirmWare::Btn_Click() {
         } else if (button == Btn_Opz) {
             showOptions();
         } else if (!workspace_.isProjectOpen()) {
-            context_.messages.error(context_.text(kTextProjectNotValid));
+            context_.messages.error(context_.text(tx::kProjectNotValid));
         } else {
             showStepDialog(button);
         }
@@ -405,7 +406,7 @@ void TFVelmoraeFirmWare::Timer_UpdateTimer() {
     }
     versionCheck_->start(context_.services.versionSite, workspace_.SoftwareCode, [this](bool newerVersion) {
         if (newerVersion) {
-            showDownloadLink(LL_Update, context_.text(19));
+            showDownloadLink(LL_Update, context_.text(tx::kNewVersion));
             LL_Update->show();
         } else {
             LL_Update->hide();
@@ -423,7 +424,7 @@ bool TFVelmoraeFirmWare::Save_Setting() {
         velmora::Save_Setting(workspace_);
         return true;
     } catch (const std::exception& error) {
-        context_.messages.error(context_.text(kTextSettingsNotSaved) + QString::fromUtf8(error.what()));
+        context_.messages.error(context_.text(tx::kSettingsNotSaved) + QString::fromUtf8(error.what()));
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "base/project_folder.h"
 #include "base/text_utils.h"
 #include "base/utf8.h"
+#include "language/text_numbers.h"
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -142,15 +143,15 @@ std::string currentConfigurationName(const Workspace& workspace) {
 std::optional<std::string> createConfiguration(Workspace& workspace, const TextTable& texts,
                                                const std::string& name) {
     if (name.empty())
-        return texts[kTextNameEmpty];
+        return texts[new_project_text::kNameEmpty];
     if (existsInAnyCase(workspace.ProjectsDir, name))
-        return texts[kTextNameExists];
+        return texts[new_project_text::kNameExists];
     if (!isPortableConfigurationName(name))
-        return texts[kTextNameNotCreated];
+        return texts[new_project_text::kNameNotCreated];
     const fs::path folder = workspace.ProjectsDir / name;
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec)
-        return texts[kTextNameNotCreated];
+        return texts[new_project_text::kNameNotCreated];
     fs::create_directories(folder / kBinFolderName, ec);  // a missing bin folder shows up at the first update
     activate(workspace, name);
     return std::nullopt;

@@ -10,11 +10,6 @@
 
 namespace velmora {
 
-// Messages of the new-configuration dialog.
-inline constexpr int kTextNameNotCreated = 105;
-inline constexpr int kTextNameExists = 106;
-inline constexpr int kTextNameEmpty = 107;
-
 // A name that a folder on every supported system can hold, so that a configuration
 // copied to Windows still opens: no separators or characters Windows refuses, no
 // control characters, no trailing blank or dot, no device name (CON, PRN, AUX, NUL,

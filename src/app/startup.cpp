@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/settings.h"
+#include "language/text_numbers.h"
 
 namespace velmora {
 
@@ -21,7 +22,7 @@ std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts
 
     const auto languageProblem = Load_Language(texts, workspace.languageDirs(), workspace.LanguageName);
     if (settingsProblem)
-        problems.push_back(texts[kTextSettingsUnreadable] + *settingsProblem);
+        problems.push_back(texts[main_window_text::kSettingsUnreadable] + *settingsProblem);
     if (languageProblem)
         problems.push_back(*languageProblem);
 

@@ -20,9 +20,4 @@ std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts
 std::vector<std::string> startUpWorkspace(Workspace& workspace, TextTable& texts,
                                           const std::filesystem::path& programDir);
 
-// Text numbers of the main window's own messages.
-inline constexpr int kTextProjectNotValid = 18;
-inline constexpr int kTextSettingsUnreadable = 61;
-inline constexpr int kTextSettingsNotSaved = 62;
-
 }  // namespace velmora

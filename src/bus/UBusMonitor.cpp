@@ -25,7 +25,7 @@
 #include "bus/bus_learn.h"
 #include "bus/bus_models_qt.h"
 #include "bus/bus_sources_qt.h"
-#include "bus/bus_window_text.h"
+#include "language/text_numbers.h"
 #include "comm/par_gen.h"
 #include "dbc/dbc_messages.h"
 #include "device/device_parameters.h"
@@ -58,7 +58,7 @@ constexpr int kOutputArrayText = array_map_text::kOutputArray;
 constexpr int kCloseText = array_map_text::kClose;
 constexpr int kCsvFilterText = array_map_text::kCsvFilter;
 constexpr int kAllFilesText = dbc_text::kAllFilesFilter;
-constexpr int kBitRateText = 533;  // the communication dialog's "Baudrate"
+constexpr int kBitRateText = par_gen_text::kBaudRate;  // the communication dialog's "Baudrate"
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);

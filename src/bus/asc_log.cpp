@@ -68,7 +68,7 @@ private:
         if (!isDirection(after.next()))
             return LineKind::Other;  // statistics, chip states, TxRq and other events
         frame.channel.number = channelNumber(second);
-        readClassicLine(fields, frame);
+        readClassicLine(third, after, frame);
         return LineKind::Frame;
     }
 
@@ -148,6 +148,13 @@ private:
             const std::string_view field = fields.next();
             if (field.empty())
                 fail(std::to_string(count) + " data bytes expected, found " + std::to_string(i));
+            // Two hex digits, as nearly every log writes them, straight; the rest by number().
+            const int high = field.size() == 2 && !decimal_ ? hexDigitValue(field[0]) : -1;
+            const int low = high >= 0 ? hexDigitValue(field[1]) : -1;
+            if (low >= 0) {
+                frame.data[i] = static_cast<std::uint8_t>(high << 4 | low);
+                continue;
+            }
             const std::uint32_t byte = number(field, "a data byte");
             if (byte > 0xFF || field.size() > (decimal_ ? 3u : 2u))
                 fail("a data byte " + quotedForMessage(field) + " is larger than one byte");
@@ -156,10 +163,10 @@ private:
         frame.length = static_cast<std::uint8_t>(count);
     }
 
-    // (<channel>) <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after.
-    void readClassicLine(Fields& fields, BusFrame& frame) const {
-        readIdentifier(fields.next(), frame);
-        fields.next();  // the direction
+    // (<channel>) <id> Rx|Tx d <dlc> <bytes…> | r [<dlc>], and whatever the tool adds after:
+    // the identifier, and the fields after the direction.
+    void readClassicLine(std::string_view identifier, Fields& fields, BusFrame& frame) const {
+        readIdentifier(identifier, frame);
         const std::string_view kind = fields.next();
         if (equalsIgnoringCase(kind, "r")) {
             frame.remote = true;

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "bus/bus_texts.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora {
@@ -39,9 +39,11 @@ class FindingList {
 public:
     FindingList(const TextTable& texts) : texts_(texts) {}
 
-    void add(const char* file, const CompiledFrame& frame, BusFindingKind kind, int prefix, const std::string& text) {
-        findings_.push_back({file, frame.row, frame.identifier(), frame.extended(), kind,
-                             texts_[prefix] + frameName(frame.identifier(), frame.extended(), texts_) + text});
+    void add(const char* file, const CompiledFrame& frame, BusFindingKind kind, int prefix,
+             const std::string& text) {
+        findings_.push_back(
+            {file, frame.row, frame.identifier(), frame.extended(), kind,
+             texts_[prefix] + frameName(frame.identifier(), frame.extended(), texts_) + text});
     }
     const TextTable& texts() const { return texts_; }
     std::vector<BusFinding> sorted() && {
@@ -70,11 +72,12 @@ void checkLengths(const CompiledFrame& frame, const IdentifierSummary& seen, Fin
         if (length == dimension)
             continue;
         const bool longer = length > dimension;
-        const std::string what = longer ? byteRange(dimension + 1, length, texts) + texts[bus_text::kWouldBeDropped]
-                                        : byteRange(length + 1, dimension, texts) + texts[bus_text::kWouldStayUnfilled];
+        const std::string what =
+            longer ? byteRange(dimension + 1, length, texts) + texts[bus_text::kWouldBeDropped]
+                   : byteRange(length + 1, dimension, texts) + texts[bus_text::kWouldStayUnfilled];
         list.add(kReceiveFrameFileName, frame, BusFindingKind::Length, bus_text::kErrorPrefix,
-                 texts[bus_text::kArrivesWith] + std::to_string(length) + texts[bus_text::kDataBytesDimension] +
-                     std::to_string(dimension) + what);
+                 texts[bus_text::kArrivesWith] + std::to_string(length) +
+                     texts[bus_text::kDataBytesDimension] + std::to_string(dimension) + what);
     }
 }
 
@@ -130,8 +133,8 @@ IdentifierSet identifiersTaken(const CompiledFrames& frames) {
 
 // Every identifier and format of the bus (error frames have none) that no frame takes,
 // its frames of every kind counted together.
-std::vector<UntakenIdentifier> untakenIdentifiers(const CompiledFrames& frames, const BusSummaryReport& traffic,
-                                                  const TextTable& texts) {
+std::vector<UntakenIdentifier> untakenIdentifiers(const CompiledFrames& frames,
+                                                  const BusSummaryReport& traffic, const TextTable& texts) {
     const IdentifierSet taken = identifiersTaken(frames);
     std::vector<UntakenIdentifier> untaken;
     for (const IdentifierSummary& row : traffic.rows) {
@@ -143,7 +146,8 @@ std::vector<UntakenIdentifier> untakenIdentifiers(const CompiledFrames& frames, 
         untaken.back().frames += row.count;
     }
     for (UntakenIdentifier& identifier : untaken)
-        identifier.text = texts[bus_text::kNotePrefix] + frameName(identifier.identifier, identifier.extended, texts) +
+        identifier.text = texts[bus_text::kNotePrefix] +
+                          frameName(identifier.identifier, identifier.extended, texts) +
                           texts[bus_text::kNoRowTakes] + std::to_string(identifier.frames);
     return untaken;
 }
@@ -151,18 +155,20 @@ std::vector<UntakenIdentifier> untakenIdentifiers(const CompiledFrames& frames, 
 }  // namespace
 
 std::string_view busFindingKindName(BusFindingKind kind) {
-    static constexpr std::array<std::string_view, 6> kNames{"never_seen",   "other_format", "length",
-                                                           "timeout_short", "timeout_long", "two_transmitters"};
+    static constexpr std::array<std::string_view, 6> kNames{
+        "never_seen", "other_format", "length", "timeout_short", "timeout_long", "two_transmitters"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 
 std::string frameName(std::uint32_t identifier, bool extended, const TextTable& texts) {
-    return texts[bus_text::kCobId] + hexCobId(identifier) + texts[extended ? bus_text::k29Bits : bus_text::k11Bits];
+    return texts[bus_text::kCobId] + hexCobId(identifier) +
+           texts[extended ? bus_text::k29Bits : bus_text::k11Bits];
 }
 
 std::string millisecondsText(std::int64_t micros) {
     const bool negative = micros < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
     std::string text = (negative ? "-" : "") + std::to_string(magnitude / 1000);
     std::uint64_t fraction = magnitude % 1000;
     if (fraction == 0)

@@ -44,8 +44,8 @@ struct UntakenIdentifier {
 };
 
 struct BusCheckResult {
-    std::vector<BusFinding> findings;          // by file and row, then in the order above
-    std::vector<UntakenIdentifier> untaken;    // by format, then identifier
+    std::vector<BusFinding> findings;        // by file and row, then in the order above
+    std::vector<UntakenIdentifier> untaken;  // by format, then identifier
 };
 
 // The configuration's frames against the traffic of a log, as its summary gives it.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "bus/compiled_frames.h"
-#include "map/array_map.h"
+#include "map/array_map_export.h"
 
 namespace velmora {
 

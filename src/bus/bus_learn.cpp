@@ -7,9 +7,9 @@
 #include "base/file_io.h"
 #include "base/numbers.h"
 #include "bus/bus_check.h"
-#include "bus/bus_texts.h"
 #include "bus/compiled_frames.h"
 #include "frames/project_files.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora {
@@ -25,7 +25,8 @@ std::set<IdentifierKey> identifiersOf(const std::vector<ReceiveFrame>& frames) {
     for (const ReceiveFrame& frame : frames) {
         std::int32_t value = 0;
         if (toInt(frame.Cob_Id, value))
-            keys.emplace(identifierFormat(frame.Type) == IdentifierFormat::Bits29, static_cast<std::uint32_t>(value));
+            keys.emplace(identifierFormat(frame.Type) == IdentifierFormat::Bits29,
+                         static_cast<std::uint32_t>(value));
     }
     return keys;
 }
@@ -140,8 +141,8 @@ LearnedFrames learnReceiveFrames(const BusSummaryReport& traffic, const std::vec
     return learned;
 }
 
-FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile, const std::vector<ReceiveFrame>& frames,
-                                    const TextTable& texts) {
+FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile,
+                                    const std::vector<ReceiveFrame>& frames, const TextTable& texts) {
     ReceiveFrameList list = readReceiveFrameList(listFile);
     for (const FileProblem& problem : list.problems)
         if (problem.row == 0)
@@ -151,8 +152,8 @@ FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile, const
     const auto maxRows = static_cast<std::size_t>(kMaxFrameRows);
     const std::size_t fit = held < maxRows ? maxRows - held : 0;
     if (frames.size() > fit) {
-        result.refusal = texts[bus_text::kTooManyToLearn] + std::to_string(frames.size()) + texts[bus_text::kOnly] +
-                         std::to_string(fit) + texts[bus_text::kFitInReceiveList];
+        result.refusal = texts[bus_text::kTooManyToLearn] + std::to_string(frames.size()) +
+                         texts[bus_text::kOnly] + std::to_string(fit) + texts[bus_text::kFitInReceiveList];
         return result;
     }
     std::vector<ReceiveFrame> all = std::move(list.frames);

@@ -27,7 +27,7 @@ std::optional<LearnIdentifier> learnIdentifierOf(const std::string& text);
 
 struct LearnOptions {
     int timeoutFactor = kDefaultTimeoutFactor;
-    const DbcDatabase* database = nullptr;    // names the frames it holds
+    const DbcDatabase* database = nullptr;     // names the frames it holds
     std::vector<LearnIdentifier> identifiers;  // only these; empty: every identifier
 };
 
@@ -52,7 +52,7 @@ LearnedFrames learnReceiveFrames(const BusSummaryReport& traffic, const std::vec
 // reader, check and writer: refused without writing when the list would hold more than
 // kMaxFrameRows frames or the check fails. Throws FileError when the list cannot be
 // read (its list element missing included) or saved.
-FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile, const std::vector<ReceiveFrame>& frames,
-                                    const TextTable& texts);
+FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile,
+                                    const std::vector<ReceiveFrame>& frames, const TextTable& texts);
 
 }  // namespace velmora

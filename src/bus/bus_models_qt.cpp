@@ -5,7 +5,7 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "bus/bus_window_text.h"
+#include "language/text_numbers.h"
 #include "bus/compiled_frames.h"
 #include "dbc/dbc_messages.h"
 #include "map/array_map_paint_qt.h"

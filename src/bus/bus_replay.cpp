@@ -1,9 +1,9 @@
 #include "bus/bus_replay.h"
 
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "frames/project_files.h"
 
@@ -15,6 +15,31 @@ constexpr std::int64_t kMicrosPerMs = 1000;
 // Events without a row (unknown identifiers) come after those of the rows.
 std::size_t rowOrder(const ReplayEvent& event) {
     return event.frameRow.value_or(std::numeric_limits<std::size_t>::max());
+}
+
+// Changes by time, row and byte; events by time and row. What one frame leaves is in that
+// order already: the sort is for what several frames of one time leave.
+bool changeBefore(const InputChange& a, const InputChange& b) {
+    if (a.timeMicros != b.timeMicros)
+        return a.timeMicros < b.timeMicros;
+    return a.frameRow != b.frameRow ? a.frameRow < b.frameRow : a.dataByte < b.dataByte;
+}
+
+bool eventBefore(const ReplayEvent& a, const ReplayEvent& b) {
+    return a.timeMicros != b.timeMicros ? a.timeMicros < b.timeMicros : rowOrder(a) < rowOrder(b);
+}
+
+template <class Item>
+void moveSettled(std::vector<Item>& pending, std::vector<Item>& settled, std::int64_t before,
+                 bool (*less)(const Item&, const Item&)) {
+    if (pending.empty())
+        return;
+    if (!std::is_sorted(pending.begin(), pending.end(), less))
+        std::stable_sort(pending.begin(), pending.end(), less);
+    const auto end = std::find_if(pending.begin(), pending.end(),
+                                  [before](const Item& item) { return item.timeMicros >= before; });
+    settled.insert(settled.end(), pending.begin(), end);
+    pending.erase(pending.begin(), end);
 }
 
 }  // namespace
@@ -43,8 +68,8 @@ void ReceiveReplay::feed(const BusFrame& frame) {
     const auto at = byIdentifier_.find(key);
     if (at == byIdentifier_.end()) {
         if (unknownTold_.insert(key).second)
-            pendingEvents_.push_back(
-                {time, ReplayEventKind::Unknown, std::nullopt, frame.identifier, frame.extended, frame.length});
+            pendingEvents_.push_back({time, ReplayEventKind::Unknown, std::nullopt, frame.identifier,
+                                      frame.extended, frame.length});
         return;
     }
     // The converter speaks classic CAN: only data frames carry bytes to it.
@@ -58,32 +83,34 @@ void ReceiveReplay::receive(EntryState& state, const BusFrame& frame, std::int64
     const CompiledFrame& compiled = state.frame;
     const std::size_t row = compiled.row;
     if (state.timedOut) {
-        pendingEvents_.push_back(
-            {time, ReplayEventKind::Recovered, row, compiled.identifier(), compiled.extended(), std::nullopt});
+        pendingEvents_.push_back({time, ReplayEventKind::Recovered, row, compiled.identifier(),
+                                  compiled.extended(), std::nullopt});
         state.timedOut = false;
     }
-    if (frame.length != compiled.entry.Dimension && state.lengthsTold.insert(frame.length).second)
+    if (frame.length != compiled.entry.Dimension && !state.lengthsTold.test(frame.length)) {
+        state.lengthsTold.set(frame.length);
         pendingEvents_.push_back(
             {time, ReplayEventKind::Length, row, compiled.identifier(), compiled.extended(), frame.length});
+    }
 
-    const std::size_t carried = std::min<std::size_t>({frame.length, compiled.entry.Dimension, kMaxClassicLength});
+    const std::size_t carried =
+        std::min<std::size_t>({frame.length, compiled.entry.Dimension, kMaxClassicLength});
     for (std::size_t k = 0; k < carried; ++k) {
         const std::uint16_t position = compiled.entry.Positions[k];
         if (position == kNotMapped || position >= input_.size() || input_[position] == frame.data[k])
             continue;
-        pendingChanges_.push_back({time, position, input_[position], frame.data[k], row, compiled.identifier(),
-                                   compiled.extended(), static_cast<int>(k + 1)});
+        pendingChanges_.push_back({time, position, input_[position], frame.data[k], row,
+                                   compiled.identifier(), compiled.extended(), static_cast<int>(k + 1)});
         input_[position] = frame.data[k];
     }
 
     if (compiled.entry.TimeOut == 0)
         return;
-    const std::size_t index = static_cast<std::size_t>(&state - entries_.data());
-    if (state.seen)
-        deadlines_.erase({state.lastMicros + compiled.entry.TimeOut * kMicrosPerMs, index});
-    state.seen = true;
-    state.lastMicros = time;
-    deadlines_.insert({time + compiled.entry.TimeOut * kMicrosPerMs, index});
+    state.deadline = time + compiled.entry.TimeOut * kMicrosPerMs;
+    if (!state.queued) {
+        deadlines_.push({*state.deadline, static_cast<std::size_t>(&state - entries_.data())});
+        state.queued = true;
+    }
 }
 
 void ReceiveReplay::advanceTo(std::int64_t micros) {
@@ -102,33 +129,26 @@ void ReceiveReplay::moveTimeTo(std::int64_t micros) {
 // A gap passes the time-out only when it is longer: a frame right at the time-out is
 // still in time.
 void ReceiveReplay::tellTimeouts(std::int64_t before) {
-    while (!deadlines_.empty() && deadlines_.begin()->first < before) {
-        const auto [deadline, index] = *deadlines_.begin();
-        deadlines_.erase(deadlines_.begin());
-        EntryState& state = entries_[index];
+    while (!deadlines_.empty() && deadlines_.top().micros < before) {
+        const Deadline due = deadlines_.top();
+        deadlines_.pop();
+        EntryState& state = entries_[due.entry];
+        state.queued = false;
+        if (state.deadline && *state.deadline > due.micros) {  // a later frame moved it on
+            deadlines_.push({*state.deadline, due.entry});
+            state.queued = true;
+            continue;
+        }
+        state.deadline.reset();
         state.timedOut = true;
-        pendingEvents_.push_back({deadline, ReplayEventKind::Timeout, state.frame.row, state.frame.identifier(),
-                                  state.frame.extended(), std::nullopt});
+        pendingEvents_.push_back({due.micros, ReplayEventKind::Timeout, state.frame.row,
+                                  state.frame.identifier(), state.frame.extended(), std::nullopt});
     }
 }
 
 void ReceiveReplay::settle(std::int64_t before) {
-    std::stable_sort(pendingChanges_.begin(), pendingChanges_.end(), [](const InputChange& a, const InputChange& b) {
-        if (a.timeMicros != b.timeMicros)
-            return a.timeMicros < b.timeMicros;
-        return a.frameRow != b.frameRow ? a.frameRow < b.frameRow : a.dataByte < b.dataByte;
-    });
-    std::stable_sort(pendingEvents_.begin(), pendingEvents_.end(), [](const ReplayEvent& a, const ReplayEvent& b) {
-        return a.timeMicros != b.timeMicros ? a.timeMicros < b.timeMicros : rowOrder(a) < rowOrder(b);
-    });
-    const auto moveSettled = [before](auto& pending, auto& settled) {
-        const auto end = std::find_if(pending.begin(), pending.end(),
-                                      [before](const auto& item) { return item.timeMicros >= before; });
-        settled.insert(settled.end(), pending.begin(), end);
-        pending.erase(pending.begin(), end);
-    };
-    moveSettled(pendingChanges_, changes_);
-    moveSettled(pendingEvents_, events_);
+    moveSettled(pendingChanges_, changes_, before, changeBefore);
+    moveSettled(pendingEvents_, events_, before, eventBefore);
 }
 
 void ReceiveReplay::finish() {
@@ -141,6 +161,13 @@ std::vector<InputChange> ReceiveReplay::takeChanges() {
 
 std::vector<ReplayEvent> ReceiveReplay::takeEvents() {
     return std::exchange(events_, {});
+}
+
+void ReceiveReplay::takeSettled(std::vector<InputChange>& changes, std::vector<ReplayEvent>& events) {
+    changes.clear();
+    events.clear();
+    changes.swap(changes_);
+    events.swap(events_);
 }
 
 }  // namespace velmora

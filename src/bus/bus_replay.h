@@ -1,10 +1,13 @@
 #pragma once
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <set>
+#include <queue>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -66,6 +69,9 @@ public:
     // no more frames of that time can come (after advanceTo past it, or finish).
     std::vector<InputChange> takeChanges();
     std::vector<ReplayEvent> takeEvents();
+    // The same into vectors the caller keeps (their old content dropped), so that a long
+    // replay allocates nothing per frame.
+    void takeSettled(std::vector<InputChange>& changes, std::vector<ReplayEvent>& events);
     // The end of the bus: what happened at the last time is settled too.
     void finish();
 
@@ -75,10 +81,18 @@ public:
 private:
     struct EntryState {
         CompiledFrame frame;
-        bool seen = false;
         bool timedOut = false;
-        std::int64_t lastMicros = 0;
-        std::set<std::uint8_t> lengthsTold;
+        std::optional<std::int64_t> deadline;  // when its time-out passes, while supervised
+        bool queued = false;                   // a deadline of it is in the queue
+        std::bitset<256> lengthsTold;
+    };
+    // A deadline in the queue; it is stale when its entry's deadline has moved on since.
+    struct Deadline {
+        std::int64_t micros;
+        std::size_t entry;
+        bool operator>(const Deadline& other) const {
+            return micros != other.micros ? micros > other.micros : entry > other.entry;
+        }
     };
     using IdentifierKey = std::uint64_t;  // the identifier, with bit 32 set for 29 bits
 
@@ -92,8 +106,11 @@ private:
 
     std::vector<EntryState> entries_;
     std::unordered_map<IdentifierKey, std::vector<std::size_t>> byIdentifier_;  // entries in row order
-    std::set<IdentifierKey> unknownTold_;
-    std::set<std::pair<std::int64_t, std::size_t>> deadlines_;  // supervised entries: time-out time, entry
+    std::unordered_set<IdentifierKey> unknownTold_;
+    // At most one deadline of each supervised entry, the earliest on top. A frame only
+    // moves its entry's deadline on; the queued one, when it comes up, is queued again at
+    // the entry's deadline of that moment, or tells the time-out.
+    std::priority_queue<Deadline, std::vector<Deadline>, std::greater<Deadline>> deadlines_;
     std::vector<std::uint8_t> input_;
     std::int64_t now_ = 0;
     bool started_ = false;

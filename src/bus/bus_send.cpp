@@ -48,8 +48,8 @@ OutputChange outputChangeOf(std::string_view line, std::uint32_t outputSize) {
     if (!position)
         throw OutputLineError{"an array position expected, found " + quotedForMessage(fields[1])};
     if (*position >= outputSize)
-        throw OutputLineError{"the position " + std::to_string(*position) + " lies beyond the output array of " +
-                              std::to_string(outputSize) + " bytes"};
+        throw OutputLineError{"the position " + std::to_string(*position) +
+                              " lies beyond the output array of " + std::to_string(outputSize) + " bytes"};
     change.position = *position;
     change.value = byteValue(fields[2]);
     return change;
@@ -79,12 +79,13 @@ std::vector<OutputChange> readOutputChanges(ByteSource& source, std::uint32_t ou
                 throw OutputLineError{"the line is too long"};
             changes.push_back(outputChangeOf(text, outputSize));
         } catch (const OutputLineError& error) {
-            throw FileError("Output changes \"" + source.name() + "\", line " + std::to_string(line.number) + ": " +
-                            error.problem);
+            throw FileError("Output changes \"" + source.name() + "\", line " + std::to_string(line.number) +
+                            ": " + error.problem);
         }
     }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const OutputChange& a, const OutputChange& b) { return a.timeMicros < b.timeMicros; });
+    std::stable_sort(changes.begin(), changes.end(), [](const OutputChange& a, const OutputChange& b) {
+        return a.timeMicros < b.timeMicros;
+    });
     return changes;
 }
 
@@ -93,7 +94,8 @@ std::vector<OutputChange> readOutputChanges(const std::filesystem::path& file, s
     return readOutputChanges(*source, outputSize);
 }
 
-SendSimulation::SendSimulation(const CompiledFrames& frames) : entries_(frames.send), output_(frames.outputSize, 0) {
+SendSimulation::SendSimulation(const CompiledFrames& frames)
+    : entries_(frames.send), output_(frames.outputSize, 0) {
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].entry.TimerSend > 0)
             timers_.push({0, i});

@@ -2,8 +2,8 @@
 #include <compare>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,9 +59,9 @@ private:
 struct IdentifierSummary {
     SummaryKey key;
     std::uint64_t count = 0;
-    std::vector<std::uint8_t> lengths;  // every length seen, ascending
+    std::vector<std::uint8_t> lengths;        // every length seen, ascending
     std::vector<std::uint64_t> lengthCounts;  // how many frames had each of `lengths`
-    std::int64_t firstMicros = 0;  // the earliest and latest of its frames
+    std::int64_t firstMicros = 0;             // the earliest and latest of its frames
     std::int64_t lastMicros = 0;
     std::optional<std::int64_t> periodMicros;  // the median gap between its frames
     bool periodExact = true;
@@ -96,11 +96,12 @@ struct ChannelLoad {
     BusChannel channel;
     std::uint64_t frames = 0;
     std::int64_t busyMicros = 0;  // the time its frames kept the bus busy
-    double loadPercent = 0;      // of the log's duration; 0 for a log without duration
+    double loadPercent = 0;       // of the log's duration; 0 for a log without duration
 };
 
 struct BusSummaryReport {
-    std::vector<IdentifierSummary> rows;  // by key: standard before extended, then identifier and kind (error frames first, as identifier 0)
+    std::vector<IdentifierSummary> rows;  // by key: standard before extended, then identifier and kind (error
+                                          // frames first, as identifier 0)
     std::uint64_t frames = 0;
     std::int64_t firstMicros = 0;  // the earliest and latest frame of the log
     std::int64_t lastMicros = 0;

@@ -1,5 +1,7 @@
 #include "bus/candump_log.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 
@@ -11,8 +13,8 @@ namespace velmora {
 namespace {
 
 constexpr std::uint32_t kErrorFlag = 0x20000000;  // SocketCAN's CAN_ERR_FLAG
-constexpr std::uint32_t kBusErrorClass = 0x80;   // CAN_ERR_BUSERROR
-constexpr std::size_t kErrorDataLength = 8;      // CAN_ERR_DLC
+constexpr std::uint32_t kBusErrorClass = 0x80;    // CAN_ERR_BUSERROR
+constexpr std::size_t kErrorDataLength = 8;       // CAN_ERR_DLC
 
 [[noreturn]] void fail(const std::string& problem) {
     throw BadLine(problem);
@@ -29,7 +31,8 @@ void readTime(std::string_view field, BusFrame& frame) {
 
 void readIdentifier(std::string_view text, BusFrame& frame) {
     if (text.size() != 3 && text.size() != 8)
-        fail("an identifier of 3 hex digits (11 bits) or 8 (29 bits) expected, found " + quotedForMessage(text));
+        fail("an identifier of 3 hex digits (11 bits) or 8 (29 bits) expected, found " +
+             quotedForMessage(text));
     const std::optional<std::uint32_t> value = parseHex(text);
     if (!value)
         fail("the identifier " + quotedForMessage(text) + " is not hexadecimal");
@@ -55,7 +58,8 @@ std::string_view skipRawDlc(std::string_view text, std::size_t length) {
     if (text.empty() || text.front() != '_')
         return text;
     if (length != kMaxClassicLength || text.size() != 2 || hexDigitValue(text[1]) < 9)
-        fail("\"_\" may only follow 8 data bytes with a raw DLC from 9 to F, found " + quotedForMessage(text));
+        fail("\"_\" may only follow 8 data bytes with a raw DLC from 9 to F, found " +
+             quotedForMessage(text));
     return {};
 }
 
@@ -138,6 +142,70 @@ bool isDirection(std::string_view field) {
     return field.empty() || equalsIgnoringCase(field, "R") || equalsIgnoringCase(field, "T");
 }
 
+// The line as can-utils writes it for a classic data frame, "(1436509052.249713) can0
+// 123#DEADBEEF", read in one pass: the bulk of every candump log. Anything else, or
+// anything unusual (blanks, a direction, dots, a raw DLC, remote, FD and error frames,
+// another number of decimals), gives false with `frame` untouched, and the general
+// reading below takes the line.
+bool readCommonLine(std::string_view line, BusFrame& frame) {
+    constexpr int kMaxSecondDigits = 12;  // 10^12 s × 10^6 still fits
+    constexpr int kDecimals = 6;
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const auto digit = [&](std::int64_t& value) {
+        if (at == end || !isDecimalDigit(*at))
+            return false;
+        value = value * 10 + (*at++ - '0');
+        return true;
+    };
+    if (at == end || *at++ != '(')
+        return false;
+    std::int64_t seconds = 0;
+    int secondDigits = 0;
+    while (secondDigits <= kMaxSecondDigits && digit(seconds))
+        ++secondDigits;
+    if (secondDigits == 0 || secondDigits > kMaxSecondDigits || at == end || *at++ != '.')
+        return false;
+    std::int64_t micros = 0;
+    for (int i = 0; i < kDecimals; ++i)
+        if (!digit(micros))
+            return false;
+    if (end - at < 2 || at[0] != ')' || at[1] != ' ')
+        return false;
+    at += 2;
+    const char* const name = at;
+    while (at != end && !isFieldSpace(*at) && *at != '#')
+        ++at;
+    if (at == name || at == end || *at++ != ' ')
+        return false;
+    const std::string_view channel(name, static_cast<std::size_t>(at - name - 1));
+    const char* const identifierStart = at;
+    std::uint32_t identifier = 0;
+    for (int value; at != end && (value = hexDigitValue(*at)) >= 0; ++at)
+        identifier = identifier << 4 | static_cast<std::uint32_t>(value);
+    const auto identifierDigits = at - identifierStart;
+    const bool extended = identifierDigits == 8;
+    if ((identifierDigits != 3 && !extended) || at == end || *at++ != '#' ||
+        identifier > (extended ? kMaxExtendedIdentifier : kMaxStandardIdentifier))
+        return false;
+    std::array<std::uint8_t, kMaxClassicLength> data{};
+    std::size_t length = 0;
+    for (; at != end; at += 2) {
+        const int high = hexDigitValue(*at);
+        const int low = end - at >= 2 ? hexDigitValue(at[1]) : -1;
+        if (high < 0 || low < 0 || length == kMaxClassicLength)
+            return false;
+        data[length++] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    frame.timeMicros = seconds * 1000000 + micros;
+    frame.identifier = identifier;
+    frame.extended = extended;
+    frame.length = static_cast<std::uint8_t>(length);
+    std::copy(data.begin(), data.end(), frame.data.begin());
+    frame.channel.name.assign(channel);
+    return true;
+}
+
 class CandumpLogReader : public TextLogReader {
 public:
     CandumpLogReader(std::unique_ptr<ByteSource> source, BusLogOptions options)
@@ -145,6 +213,8 @@ public:
 
 private:
     LineKind parseLine(std::string_view line, BusFrame& frame) override {
+        if (readCommonLine(line, frame))
+            return LineKind::Frame;
         Fields fields(line);
         const std::string_view time = fields.next();
         if (time.empty())
@@ -180,15 +250,16 @@ std::string timeText(std::int64_t micros) {
     const std::uint64_t magnitude =
         negative ? static_cast<std::uint64_t>(-(micros + 1)) + 1 : static_cast<std::uint64_t>(micros);
     char text[48];
-    std::snprintf(text, sizeof text, "(%s%010" PRIu64 ".%06" PRIu64 ")", negative ? "-" : "", magnitude / 1000000,
-                  magnitude % 1000000);
+    std::snprintf(text, sizeof text, "(%s%010" PRIu64 ".%06" PRIu64 ")", negative ? "-" : "",
+                  magnitude / 1000000, magnitude % 1000000);
     return text;
 }
 
 std::string identifierText(const BusFrame& frame) {
     char text[16];
     if (frame.error)
-        std::snprintf(text, sizeof text, "%08" PRIX32, kErrorFlag | (frame.identifier ? frame.identifier : kBusErrorClass));
+        std::snprintf(text, sizeof text, "%08" PRIX32,
+                      kErrorFlag | (frame.identifier ? frame.identifier : kBusErrorClass));
     else if (frame.extended)
         std::snprintf(text, sizeof text, "%08" PRIX32, frame.identifier);
     else
@@ -218,7 +289,8 @@ bool looksLikeCandumpLog(std::string_view head) {
 }
 
 std::string candumpLine(const BusFrame& frame) {
-    std::string line = timeText(frame.timeMicros) + " " + channelName(frame.channel) + " " + identifierText(frame) + "#";
+    std::string line =
+        timeText(frame.timeMicros) + " " + channelName(frame.channel) + " " + identifierText(frame) + "#";
     if (frame.error) {
         appendBytes(line, frame, std::max<std::size_t>(frame.length, kErrorDataLength));
     } else if (frame.remote) {

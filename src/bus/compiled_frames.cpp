@@ -10,18 +10,21 @@
 
 namespace velmora {
 
-CompiledFrames compiledFramesOfImages(const std::vector<std::uint8_t>& bank1, const std::vector<std::uint8_t>& bank2,
-                                      const std::string& source) {
+CompiledFrames compiledFramesOfImages(const std::vector<std::uint8_t>& bank1,
+                                      const std::vector<std::uint8_t>& bank2, const std::string& source) {
     if (bank1.size() != kBank1Size || bank2.size() != kBank2Size)
-        throw FileError("Bank images of \"" + source + "\": bank1.bin must hold " + std::to_string(kBank1Size) +
-                        " bytes and bank2.bin " + std::to_string(kBank2Size) + ", they hold " +
-                        std::to_string(bank1.size()) + " and " + std::to_string(bank2.size()));
+        throw FileError("Bank images of \"" + source + "\": bank1.bin must hold " +
+                        std::to_string(kBank1Size) + " bytes and bank2.bin " + std::to_string(kBank2Size) +
+                        ", they hold " + std::to_string(bank1.size()) + " and " +
+                        std::to_string(bank2.size()));
     const ParameterBlockSummary parameters = decodeParameterImage(bank1.data());
     if (parameters.storedChecksum != parameters.computedChecksum)
-        throw FileError("Bank images of \"" + source + "\": the checksum of bank1.bin does not match its bytes");
+        throw FileError("Bank images of \"" + source +
+                        "\": the checksum of bank1.bin does not match its bytes");
     if (parameters.frameCount > kFrameEntryCount)
-        throw FileError("Bank images of \"" + source + "\": bank1.bin counts " + std::to_string(parameters.frameCount) +
-                        " frames, the table holds " + std::to_string(kFrameEntryCount));
+        throw FileError("Bank images of \"" + source + "\": bank1.bin counts " +
+                        std::to_string(parameters.frameCount) + " frames, the table holds " +
+                        std::to_string(kFrameEntryCount));
     CompiledFrames frames;
     frames.inputSize = parameters.inputSize;
     frames.outputSize = parameters.outputSize;
@@ -48,8 +51,8 @@ std::vector<std::uint8_t> bankBytes(const std::filesystem::path& file) {
 }  // namespace
 
 CompiledFrames readBankFrames(const std::filesystem::path& bankFolder) {
-    return compiledFramesOfImages(bankBytes(bankFolder / kBank1FileName), bankBytes(bankFolder / kBank2FileName),
-                                  displayName(bankFolder));
+    return compiledFramesOfImages(bankBytes(bankFolder / kBank1FileName),
+                                  bankBytes(bankFolder / kBank2FileName), displayName(bankFolder));
 }
 
 std::string hexCobId(std::uint32_t identifier) {

@@ -33,8 +33,8 @@ struct CompiledFrames {
 // FrameCount entries, parted by their direction. Throws FileError, naming `source`,
 // for images of the wrong size, a checksum that does not match or a frame count
 // beyond the table.
-CompiledFrames compiledFramesOfImages(const std::vector<std::uint8_t>& bank1, const std::vector<std::uint8_t>& bank2,
-                                      const std::string& source);
+CompiledFrames compiledFramesOfImages(const std::vector<std::uint8_t>& bank1,
+                                      const std::vector<std::uint8_t>& bank2, const std::string& source);
 
 // The configuration compiled in memory as `compile` would write it; writes nothing.
 // Throws CompileError or FileError as the compilation does.

@@ -24,10 +24,6 @@ std::string_view firstNonBlankLine(std::string_view head) {
     return {};
 }
 
-bool isDecimalDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Plain pointers: these loops run over every character of a text log.
 std::string_view Fields::rest() {
     const char* at = rest_.data();
@@ -127,9 +123,8 @@ std::optional<DecimalDigits> splitDecimal(std::string_view text) {
 }  // namespace
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {

@@ -8,9 +8,34 @@ namespace velmora {
 
 // The pieces every text log reader takes its lines apart with.
 
+namespace detail {
+// The blanks between fields, ' ', '\t', '\v' and '\f', as a table: the test runs on
+// every character of a text log.
+struct FieldSpaceTable {
+    bool space[256] = {};
+    constexpr FieldSpaceTable() {
+        for (const unsigned char c : {' ', '\t', '\v', '\f'})
+            space[c] = true;
+    }
+};
+inline constexpr FieldSpaceTable kFieldSpaces;
+
+// The value of each hexadecimal digit, -1 for every other character.
+struct HexDigitTable {
+    signed char value[256] = {};
+    constexpr HexDigitTable() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                              : -1;
+    }
+};
+inline constexpr HexDigitTable kHexDigits;
+}  // namespace detail
+
 inline bool isFieldSpace(char c) {
-    // One comparison for the characters of a field, which are all above the blank.
-    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\v' || c == '\f');
+    return detail::kFieldSpaces.space[static_cast<unsigned char>(c)];
 }
 
 std::string_view trimmed(std::string_view text);
@@ -18,7 +43,9 @@ std::string_view trimmed(std::string_view text);
 // The first line of `head` that holds more than blanks, trimmed; empty if none.
 std::string_view firstNonBlankLine(std::string_view head);
 
-bool isDecimalDigit(char c);
+inline bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The fields of a line, separated by blanks, one after another.
 class Fields {
@@ -47,13 +74,7 @@ std::optional<std::int64_t> parseScaledDecimal(std::string_view text, int scale)
 // The value of one hexadecimal digit, or -1. Inline, as the two below: every number
 // of a text log comes this way.
 inline int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return detail::kHexDigits.value[static_cast<unsigned char>(c)];
 }
 
 // 1 to 8 hexadecimal digits, no prefix.

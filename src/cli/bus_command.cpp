@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,12 +20,13 @@
 #include "bus/bus_replay.h"
 #include "bus/bus_send.h"
 #include "bus/bus_summary.h"
-#include "bus/bus_texts.h"
 #include "bus/candump_log.h"
 #include "bus/compiled_frames.h"
 #include "bus/log_text.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "dbc/dbc_reader.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora::cli {
@@ -111,7 +114,8 @@ private:
 // Seconds with six decimals: "1436509052.249713".
 std::string secondsText(std::int64_t micros) {
     const bool negative = micros < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
     char text[40];
     std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", magnitude / 1000000,
                   magnitude % 1000000);
@@ -167,11 +171,81 @@ std::string hexText(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-std::string byteHex(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// One line of the replay, of which a long log gives millions, put together in place:
+// no temporary strings, no format to parse.
+class LineBuilder {
+public:
+    LineBuilder& text(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+        return *this;
+    }
+    LineBuilder& decimal(std::uint64_t value) {
+        at_ = std::to_chars(at_, end(), value).ptr;
+        return *this;
+    }
+    // "1436509052.249713". The whole seconds, the same on many lines in a row, are
+    // written once into `wholeSeconds` and copied from there.
+    struct WholeSeconds {
+        std::int64_t value = -1;
+        char text[24] = {};
+        std::size_t size = 0;
+    };
+    LineBuilder& seconds(std::int64_t micros, WholeSeconds& whole) {
+        if (micros < 0)
+            return seconds(micros);
+        if (micros / 1000000 != whole.value) {
+            whole.value = micros / 1000000;
+            whole.size = static_cast<std::size_t>(
+                std::to_chars(whole.text, whole.text + sizeof whole.text, whole.value).ptr - whole.text);
+        }
+        text({whole.text, whole.size});
+        return fraction(static_cast<std::uint64_t>(micros));
+    }
+    LineBuilder& seconds(std::int64_t micros) {
+        if (micros < 0)
+            *at_++ = '-';
+        const std::uint64_t magnitude =
+            micros < 0 ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+        decimal(magnitude / 1000000);
+        return fraction(magnitude);
+    }
+    // ".249713" of a time in µs
+    LineBuilder& fraction(std::uint64_t magnitude) {
+        *at_++ = '.';
+        std::uint64_t rest = magnitude % 1000000;
+        for (int i = 5; i >= 0; --i, rest /= 10)
+            at_[i] = static_cast<char>('0' + rest % 10);
+        at_ += 6;
+        return *this;
+    }
+    // "0x1A5"
+    LineBuilder& cobId(std::uint32_t identifier) {
+        text("0x");
+        int shift = 28;
+        while (shift > 0 && (identifier >> shift & 0xF) == 0)
+            shift -= 4;
+        for (; shift >= 0; shift -= 4)
+            *at_++ = kHexDigits[identifier >> shift & 0xF];
+        return *this;
+    }
+    // "0x2A"
+    LineBuilder& byteHex(std::uint8_t byte) {
+        text("0x");
+        *at_++ = kHexDigits[byte >> 4];
+        *at_++ = kHexDigits[byte & 0x0F];
+        return *this;
+    }
+    std::string_view view() const { return {buffer_, static_cast<std::size_t>(at_ - buffer_)}; }
+
+private:
+    char* end() { return buffer_ + sizeof buffer_; }
+
+    char buffer_[256];  // far more than the longest line
+    char* at_ = buffer_;
+};
 
 std::string channelText(const BusChannel& channel) {
     if (!channel.name.empty())
@@ -195,7 +269,8 @@ void tellSkipped(const BusLogReader& reader, const std::string& log, std::ostrea
 
 // Every frame of the logs, in order, to `take`, until it answers false. False, with the
 // error told, when a log cannot be read that far.
-bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame&)>& take, std::ostream& err) {
+bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame&)>& take,
+              std::ostream& err) {
     try {
         for (const std::string& log : options.logs) {
             const std::unique_ptr<BusLogReader> reader = openBusLog(log, options.format, {options.skipBad});
@@ -214,7 +289,8 @@ bool readLogs(const LogOptions& options, const std::function<bool(const BusFrame
     }
 }
 
-std::optional<BusSummaryReport> summaryOfLogs(const LogOptions& options, const BusTiming& timing, std::ostream& err) {
+std::optional<BusSummaryReport> summaryOfLogs(const LogOptions& options, const BusTiming& timing,
+                                              std::ostream& err) {
     BusSummary summary;
     const auto add = [&](const BusFrame& frame) {
         summary.add(frame);
@@ -233,8 +309,8 @@ bool folderExists(const fs::path& folder, std::ostream& err) {
 }
 
 // The frame table as it would be flashed: compiled in memory, or the given bank pair.
-std::optional<CompiledFrames> frameTable(const std::string& projectDir, const std::optional<std::string>& imageDir,
-                                         std::ostream& err) {
+std::optional<CompiledFrames> frameTable(const std::string& projectDir,
+                                         const std::optional<std::string>& imageDir, std::ostream& err) {
     try {
         if (imageDir)
             return readBankFrames(*imageDir);
@@ -267,10 +343,14 @@ int runBusCat(const LogOptions& options, std::ostream& out, std::ostream& err) {
 
 std::string_view kindName(FrameKind kind) {
     switch (kind) {
-        case FrameKind::Data: return "data";
-        case FrameKind::Remote: return "remote";
-        case FrameKind::Fd: return "fd";
-        case FrameKind::Error: return "error";
+        case FrameKind::Data:
+            return "data";
+        case FrameKind::Remote:
+            return "remote";
+        case FrameKind::Fd:
+            return "fd";
+        case FrameKind::Error:
+            return "error";
     }
     return "data";
 }
@@ -323,20 +403,23 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 void summaryText(const BusSummaryReport& report, const SummaryOptions& options, Output& out) {
-    out << "frames " << std::to_string(report.frames) << ", duration " << secondsText(report.durationMicros) << " s";
+    out << "frames " << std::to_string(report.frames) << ", duration " << secondsText(report.durationMicros)
+        << " s";
     if (report.framesPerSecond)
         out << ", " << rateText(*report.framesPerSecond) << " frames/s";
     out << ", error frames " << std::to_string(errorFrames(report)) << '\n';
     for (const ChannelLoad& channel : report.channels) {
-        out << "channel " << channelText(channel.channel) << ": " << std::to_string(channel.frames) << " frames";
+        out << "channel " << channelText(channel.channel) << ": " << std::to_string(channel.frames)
+            << " frames";
         if (options.bitRate)
-            out << ", bus load " << percentText(channel.loadPercent) << " % at " << std::to_string(*options.bitRate)
-                << " bit/s";
+            out << ", bus load " << percentText(channel.loadPercent) << " % at "
+                << std::to_string(*options.bitRate) << " bit/s";
         out << '\n';
     }
     if (report.rows.empty())
         return;
-    out << "cob_id      format  kind    count       lengths  period_s          max_gap_s         first              "
+    out << "cob_id      format  kind    count       lengths  period_s          max_gap_s         first       "
+           "       "
            "last               channels\n";
     for (const IdentifierSummary& row : report.rows) {
         if (row.key.kind == FrameKind::Error)
@@ -354,11 +437,12 @@ void summaryCsv(const BusSummaryReport& report, Output& out) {
     for (const IdentifierSummary& row : report.rows) {
         if (row.key.kind == FrameKind::Error)
             continue;
-        out << hexCobId(row.key.identifier) << ';' << formatBits(row.key.extended) << ';' << kindName(row.key.kind)
-            << ';' << std::to_string(row.count) << ';' << joined(lengthTexts(row), " ") << ';'
-            << optionalSeconds(row.periodMicros, "") << ';' << secondsText(row.largestGapMicros) << ';'
-            << secondsText(row.firstMicros) << ';' << secondsText(row.lastMicros) << ';'
-            << csvField(joined(channelTexts(row.channels), " ")) << '\n';
+        out << hexCobId(row.key.identifier) << ';' << formatBits(row.key.extended) << ';'
+            << kindName(row.key.kind) << ';' << std::to_string(row.count) << ';'
+            << joined(lengthTexts(row), " ") << ';' << optionalSeconds(row.periodMicros, "") << ';'
+            << secondsText(row.largestGapMicros) << ';' << secondsText(row.firstMicros) << ';'
+            << secondsText(row.lastMicros) << ';' << csvField(joined(channelTexts(row.channels), " "))
+            << '\n';
     }
 }
 
@@ -367,7 +451,8 @@ std::string jsonList(const std::vector<std::string>& items) {
 }
 
 void summaryJson(const BusSummaryReport& report, const SummaryOptions& options, Output& out) {
-    out << "{\"frames\": " << std::to_string(report.frames) << ", \"duration\": " << secondsText(report.durationMicros)
+    out << "{\"frames\": " << std::to_string(report.frames)
+        << ", \"duration\": " << secondsText(report.durationMicros)
         << ", \"error_frames\": " << std::to_string(errorFrames(report)) << ", \"channels\": [";
     for (std::size_t i = 0; i < report.channels.size(); ++i) {
         const ChannelLoad& channel = report.channels[i];
@@ -387,10 +472,13 @@ void summaryJson(const BusSummaryReport& report, const SummaryOptions& options, 
             channels.push_back(jsonString(channel));
         out << (first ? "\n" : ",\n") << "{\"cob_id\": " << jsonString(hexCobId(row.key.identifier))
             << ", \"format\": " << formatBits(row.key.extended) << ", \"kind\": \"" << kindName(row.key.kind)
-            << "\", \"count\": " << std::to_string(row.count) << ", \"lengths\": " << jsonList(lengthTexts(row))
+            << "\", \"count\": " << std::to_string(row.count)
+            << ", \"lengths\": " << jsonList(lengthTexts(row))
             << ", \"period\": " << optionalSeconds(row.periodMicros, "null")
-            << ", \"max_gap\": " << secondsText(row.largestGapMicros) << ", \"first\": " << secondsText(row.firstMicros)
-            << ", \"last\": " << secondsText(row.lastMicros) << ", \"channels\": " << jsonList(channels) << "}";
+            << ", \"max_gap\": " << secondsText(row.largestGapMicros)
+            << ", \"first\": " << secondsText(row.firstMicros)
+            << ", \"last\": " << secondsText(row.lastMicros) << ", \"channels\": " << jsonList(channels)
+            << "}";
         first = false;
     }
     out << (first ? "]}\n" : "\n]}\n");
@@ -405,9 +493,15 @@ int runBusSummary(const SummaryOptions& options, std::ostream& out, std::ostream
         return 1;
     Output lines(out);
     switch (options.form) {
-        case OutputForm::Text: summaryText(*report, options, lines); break;
-        case OutputForm::Csv: summaryCsv(*report, lines); break;
-        case OutputForm::Json: summaryJson(*report, options, lines); break;
+        case OutputForm::Text:
+            summaryText(*report, options, lines);
+            break;
+        case OutputForm::Csv:
+            summaryCsv(*report, lines);
+            break;
+        case OutputForm::Json:
+            summaryJson(*report, options, lines);
+            break;
     }
     return 0;
 }
@@ -426,16 +520,20 @@ void findingsOut(const std::vector<BusFinding>& findings, OutputForm form, Outpu
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const BusFinding& finding = findings[i];
         switch (form) {
-            case OutputForm::Text: out << findingLine(finding) << '\n'; break;
+            case OutputForm::Text:
+                out << findingLine(finding) << '\n';
+                break;
             case OutputForm::Csv:
-                out << csvField(finding.file) << ';' << std::to_string(finding.row) << ';' << hexCobId(finding.identifier)
-                    << ';' << busFindingKindName(finding.kind) << ';' << csvField(finding.text) << '\n';
+                out << csvField(finding.file) << ';' << std::to_string(finding.row) << ';'
+                    << hexCobId(finding.identifier) << ';' << busFindingKindName(finding.kind) << ';'
+                    << csvField(finding.text) << '\n';
                 break;
             case OutputForm::Json:
                 out << (i ? ",\n" : "\n") << "{\"file\": " << jsonString(finding.file)
                     << ", \"row\": " << std::to_string(finding.row)
                     << ", \"cob_id\": " << jsonString(hexCobId(finding.identifier)) << ", \"kind\": \""
-                    << busFindingKindName(finding.kind) << "\", \"text\": " << jsonString(finding.text) << "}";
+                    << busFindingKindName(finding.kind) << "\", \"text\": " << jsonString(finding.text)
+                    << "}";
                 break;
         }
     }
@@ -471,8 +569,8 @@ std::string rowLine(std::size_t row, const std::vector<std::string>& cells) {
     return line;
 }
 
-int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentifier>& identifiers, std::ostream& out,
-              std::ostream& err) {
+int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentifier>& identifiers,
+              std::ostream& out, std::ostream& err) {
     const TextTable texts = englishTexts();
     const fs::path listFile = ProjectFiles::in(options.projectDir).receiveFrames;
     std::optional<DbcDatabase> database;
@@ -541,7 +639,7 @@ public:
             out_ << "{\"changes\": [";
     }
 
-    void take(const std::vector<InputChange>& changes, std::vector<ReplayEvent> events) {
+    void take(const std::vector<InputChange>& changes, const std::vector<ReplayEvent>& events) {
         if (form_ == OutputForm::Json) {
             for (const InputChange& change : changes)
                 jsonChange(change);
@@ -560,28 +658,56 @@ public:
 
     void end(const std::vector<std::uint8_t>& input, std::int64_t micros) {
         switch (form_) {
-            case OutputForm::Text: out_ << "input " << hexText(input) << '\n'; break;
-            case OutputForm::Csv: out_ << secondsText(micros) << ";input;;;;;;;;;" << hexText(input) << '\n'; break;
+            case OutputForm::Text:
+                out_ << "input " << hexText(input) << '\n';
+                break;
+            case OutputForm::Csv:
+                out_ << secondsText(micros) << ";input;;;;;;;;;" << hexText(input) << '\n';
+                break;
             case OutputForm::Json:
                 out_ << (changesWritten_ ? "\n], \"events\": [" : "], \"events\": [");
                 for (std::size_t i = 0; i < heldEvents_.size(); ++i)
                     out_ << (i ? ",\n" : "\n") << eventJson(heldEvents_[i]);
-                out_ << (heldEvents_.empty() ? "], \"input\": \"" : "\n], \"input\": \"") << hexText(input) << "\"}\n";
+                out_ << (heldEvents_.empty() ? "], \"input\": \"" : "\n], \"input\": \"") << hexText(input)
+                     << "\"}\n";
                 break;
         }
     }
 
 private:
+    // "12.500000 input 0: 0x03 -> 0x05 (row 1, 0x123, byte 1)" or its CSV line.
     void change(const InputChange& c) {
+        LineBuilder line;
+        line.seconds(c.timeMicros, wholeSeconds_);
         if (form_ == OutputForm::Text)
-            out_ << secondsText(c.timeMicros) << " input " << std::to_string(c.position) << ": " << byteHex(c.oldValue)
-                 << " -> " << byteHex(c.newValue) << " (row " << std::to_string(c.frameRow) << ", "
-                 << hexCobId(c.identifier) << ", byte " << std::to_string(c.dataByte) << ")\n";
+            line.text(" input ")
+                .decimal(c.position)
+                .text(": ")
+                .byteHex(c.oldValue)
+                .text(" -> ")
+                .byteHex(c.newValue)
+                .text(" (row ")
+                .decimal(c.frameRow)
+                .text(", ")
+                .cobId(c.identifier)
+                .text(", byte ")
+                .decimal(static_cast<std::uint64_t>(c.dataByte))
+                .text(")\n");
         else
-            out_ << secondsText(c.timeMicros) << ";change;" << std::to_string(c.frameRow) << ';'
-                 << hexCobId(c.identifier) << ';' << formatBits(c.extended) << ';' << std::to_string(c.position) << ';'
-                 << std::to_string(c.oldValue) << ';' << std::to_string(c.newValue) << ';'
-                 << std::to_string(c.dataByte) << ";;\n";
+            line.text(";change;")
+                .decimal(c.frameRow)
+                .text(";")
+                .cobId(c.identifier)
+                .text(c.extended ? ";29;" : ";11;")
+                .decimal(c.position)
+                .text(";")
+                .decimal(c.oldValue)
+                .text(";")
+                .decimal(c.newValue)
+                .text(";")
+                .decimal(static_cast<std::uint64_t>(c.dataByte))
+                .text(";;\n");
+        out_ << line.view();
     }
 
     void event(const ReplayEvent& e) {
@@ -602,23 +728,37 @@ private:
     }
 
     void jsonChange(const InputChange& c) {
-        out_ << (changesWritten_ ? ",\n" : "\n") << "{\"time\": " << secondsText(c.timeMicros)
-             << ", \"position\": " << std::to_string(c.position) << ", \"old\": " << std::to_string(c.oldValue)
-             << ", \"new\": " << std::to_string(c.newValue) << ", \"frame_row\": " << std::to_string(c.frameRow)
-             << ", \"cob_id\": \"" << hexCobId(c.identifier) << "\", \"data_byte\": " << std::to_string(c.dataByte)
-             << "}";
+        LineBuilder line;
+        line.text(changesWritten_ ? ",\n{\"time\": " : "\n{\"time\": ")
+            .seconds(c.timeMicros, wholeSeconds_)
+            .text(", \"position\": ")
+            .decimal(c.position)
+            .text(", \"old\": ")
+            .decimal(c.oldValue)
+            .text(", \"new\": ")
+            .decimal(c.newValue)
+            .text(", \"frame_row\": ")
+            .decimal(c.frameRow)
+            .text(", \"cob_id\": \"")
+            .cobId(c.identifier)
+            .text("\", \"data_byte\": ")
+            .decimal(static_cast<std::uint64_t>(c.dataByte))
+            .text("}");
+        out_ << line.view();
         changesWritten_ = true;
     }
 
     static std::string eventJson(const ReplayEvent& e) {
-        return "{\"time\": " + secondsText(e.timeMicros) + ", \"event\": \"" + std::string(replayEventName(e.kind)) +
-               "\", \"frame_row\": " + (e.frameRow ? std::to_string(*e.frameRow) : "null") + ", \"cob_id\": \"" +
-               hexCobId(e.identifier) + "\", \"format\": " + formatBits(e.extended) +
+        return "{\"time\": " + secondsText(e.timeMicros) + ", \"event\": \"" +
+               std::string(replayEventName(e.kind)) +
+               "\", \"frame_row\": " + (e.frameRow ? std::to_string(*e.frameRow) : "null") +
+               ", \"cob_id\": \"" + hexCobId(e.identifier) + "\", \"format\": " + formatBits(e.extended) +
                ", \"length\": " + (e.length ? std::to_string(*e.length) : "null") + "}";
     }
 
     OutputForm form_;
     Output out_;
+    LineBuilder::WholeSeconds wholeSeconds_;
     bool changesWritten_ = false;
     std::vector<ReplayEvent> heldEvents_;
 };
@@ -631,7 +771,12 @@ int runBusReplay(const ReplayOptions& options, std::ostream& out, std::ostream& 
         return 1;
     ReceiveReplay replay(*frames);
     ReplayWriter writer(options.form, out);
-    const auto handOut = [&] { writer.take(replay.takeChanges(), replay.takeEvents()); };
+    std::vector<InputChange> changes;
+    std::vector<ReplayEvent> events;
+    const auto handOut = [&] {
+        replay.takeSettled(changes, events);
+        writer.take(changes, events);
+    };
     // Reading stops at the first frame after --at.
     const auto feed = [&](const BusFrame& frame) {
         if (options.atMicros && frame.timeMicros > *options.atMicros)
@@ -686,87 +831,13 @@ int runBusSend(const SendOptions& options, std::ostream& out, std::ostream& err)
 
 // ---- The command line -----------------------------------------------------------------------
 
-constexpr const char* kUsage =
-    "usage: velmora-cli bus cat LOG... [--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus summary LOG... [--bitrate N] [--data-bitrate N] [--format text|csv|json] "
-    "[--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus check PROJECT_DIR LOG... [--format text|csv|json] [--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus learn PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... "
-    "[--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus replay PROJECT_DIR LOG [--image BANK_DIR] [--at SECONDS] [--format text|csv|json] "
-    "[--log-format FORMAT] [--skip-bad]\n"
-    "       velmora-cli bus send PROJECT_DIR OUTPUTS.csv --until SECONDS [--image BANK_DIR]\n"
-    "FORMAT (the logs' format, whatever their names say): candump, asc, trc, csv or blf\n";
-
-// The arguments of one bus command: positional ones and options by name.
-class BusArguments {
-public:
-    // `valued` are the options that take a value, `flags` those that do not.
-    BusArguments(const Arguments& arguments, std::vector<std::string> valued, std::vector<std::string> flags)
-        : valued_(std::move(valued)), flags_(std::move(flags)) {
-        for (std::size_t i = 1; i < arguments.size() && problem_.empty(); ++i)
-            take(arguments, i);
-    }
-
-    const std::string& problem() const { return problem_; }
-    const std::vector<std::string>& positional() const { return positional_; }
-    bool flag(const std::string& name) const { return std::count(given_.begin(), given_.end(), name) > 0; }
-    std::vector<std::string> values(const std::string& name) const {
-        std::vector<std::string> found;
-        for (const auto& [option, value] : values_)
-            if (option == name)
-                found.push_back(value);
-        return found;
-    }
-    std::optional<std::string> value(const std::string& name) {
-        const std::vector<std::string> found = values(name);
-        if (found.size() > 1)
-            fail(name + " is given more than once");
-        return found.empty() ? std::nullopt : std::optional<std::string>(found.back());
-    }
-    void fail(const std::string& problem) {
-        if (problem_.empty())
-            problem_ = problem;
-    }
-
-private:
-    void take(const Arguments& arguments, std::size_t& i) {
-        const std::string& argument = arguments[i];
-        if (!argument.starts_with("--") || argument == "--") {
-            positional_.push_back(argument);
-            return;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        if (std::find(valued_.begin(), valued_.end(), name) != valued_.end()) {
-            if (equals != std::string::npos)
-                values_.emplace_back(name, argument.substr(equals + 1));
-            else if (i + 1 < arguments.size())
-                values_.emplace_back(name, arguments[++i]);
-            else
-                fail(name + " needs a value");
-        } else if (std::find(flags_.begin(), flags_.end(), name) != flags_.end() && equals == std::string::npos) {
-            given_.push_back(name);
-        } else {
-            fail("unknown option " + argument);
-        }
-    }
-
-    std::vector<std::string> valued_, flags_;
-    std::vector<std::string> positional_, given_;
-    std::vector<std::pair<std::string, std::string>> values_;
-    std::string problem_;
-};
-
-std::optional<OutputForm> outputForm(BusArguments& arguments) {
-    const std::optional<std::string> name = arguments.value("--format");
-    if (!name || *name == "text")
+std::optional<OutputForm> outputFormNamed(const std::string& name) {
+    if (name == "text")
         return OutputForm::Text;
-    if (*name == "csv")
+    if (name == "csv")
         return OutputForm::Csv;
-    if (*name == "json")
+    if (name == "json")
         return OutputForm::Json;
-    arguments.fail("the format is text, csv or json, not \"" + *name + "\"");
     return std::nullopt;
 }
 
@@ -778,147 +849,232 @@ std::optional<BusLogFormat> logFormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-LogOptions logOptions(BusArguments& arguments, std::vector<std::string> logs) {
-    LogOptions options;
-    options.logs = std::move(logs);
-    options.skipBad = arguments.flag("--skip-bad");
-    if (const std::optional<std::string> name = arguments.value("--log-format")) {
-        options.format = logFormatNamed(*name);
-        if (!options.format)
-            arguments.fail("the log format is candump, asc, trc, csv or blf, not \"" + *name + "\"");
-    }
-    return options;
+// A check of an option's value: `problem` says what is wrong with a value, or nothing.
+CLI::Validator valueCheck(std::function<std::string(const std::string&)> problem,
+                          const std::string& valueName) {
+    return CLI::Validator([problem](std::string& text) { return problem(text); }, valueName);
 }
 
-std::optional<std::uint32_t> positiveNumber(BusArguments& arguments, const std::string& name) {
-    const std::optional<std::string> text = arguments.value(name);
-    if (!text)
-        return std::nullopt;
-    const std::optional<std::uint32_t> number = parseDecimal(*text);
-    if (!number || *number == 0)
-        arguments.fail(name + " is a whole number above 0, not \"" + *text + "\"");
-    return number;
+void addFormatOption(CLI::App& command, OutputForm& form) {
+    command
+        .add_option_function<std::string>(
+            "--format", [&form](const std::string& name) { form = *outputFormNamed(name); },
+            "text: readable lines (the default)\n"
+            "csv: one line per row, separated by \";\"\n"
+            "json: one JSON document")
+        ->check(valueCheck(
+            [](const std::string& name) {
+                return outputFormNamed(name) ? "" : "the format is text, csv or json, not \"" + name + "\"";
+            },
+            "text|csv|json"))
+        ->option_text("text|csv|json");
 }
 
-std::optional<std::int64_t> secondsOption(BusArguments& arguments, const std::string& name) {
-    const std::optional<std::string> text = arguments.value(name);
-    if (!text)
-        return std::nullopt;
-    const std::optional<std::int64_t> micros = parseScaledDecimal(*text, 6);
-    if (!micros)
-        arguments.fail(name + " is a time in seconds, not \"" + *text + "\"");
-    return micros;
+// The options of every command that reads logs.
+void addLogOptions(CLI::App& command, LogOptions& options) {
+    command
+        .add_option_function<std::string>(
+            "--log-format", [&options](const std::string& name) { options.format = logFormatNamed(name); },
+            "read the logs as candump, asc, trc, csv or blf, whatever their names say")
+        ->check(valueCheck(
+            [](const std::string& name) {
+                return logFormatNamed(name)
+                           ? ""
+                           : "the log format is candump, asc, trc, csv or blf, not \"" + name + "\"";
+            },
+            "FORMAT"))
+        ->option_text("FORMAT");
+    command.add_flag("--skip-bad", options.skipBad,
+                     "read on past what cannot be read, telling on standard error how much was skipped");
 }
 
-// The folder and the logs (at least `minimumLogs`, at most `maximumLogs`).
-bool needPositional(BusArguments& arguments, std::size_t minimum, std::size_t maximum) {
-    const std::size_t count = arguments.positional().size();
-    if (count < minimum || count > maximum)
-        arguments.fail(count < minimum ? "arguments are missing" : "too many arguments");
-    return arguments.problem().empty();
+// The logs (after the arguments before them) and the options of reading them.
+void addLogArguments(CLI::App& command, LogOptions& options) {
+    command
+        .add_option("LOG", options.logs,
+                    "bus logs: candump (.log), ASC (.asc), TRC (.trc), python-can CSV (.csv), BLF (.blf)")
+        ->required();
+    addLogOptions(command, options);
 }
 
-std::vector<std::string> logsAfter(const BusArguments& arguments, std::size_t first) {
-    return {arguments.positional().begin() + static_cast<std::ptrdiff_t>(first), arguments.positional().end()};
+void addProjectArgument(CLI::App& command, std::string& folder) {
+    command.add_option("PROJECT_DIR", folder, "the configuration folder")->required();
 }
 
-constexpr std::size_t kAny = static_cast<std::size_t>(-1);
-const std::vector<std::string> kLogFlags{"--skip-bad"};
+std::string positiveNumberProblem(const std::string& name, const std::string& text) {
+    const std::optional<std::uint32_t> number = parseDecimal(text);
+    return number && *number > 0 ? "" : name + " is a whole number above 0, not \"" + text + "\"";
+}
 
-using BusRun = std::function<int(std::ostream&, std::ostream&)>;
+void addBitRateOption(CLI::App& command, const std::string& name, std::optional<std::uint32_t>& rate,
+                      const std::string& description) {
+    command
+        .add_option_function<std::string>(
+            name, [&rate](const std::string& text) { rate = parseDecimal(text); }, description)
+        ->check(
+            valueCheck([name](const std::string& text) { return positiveNumberProblem(name, text); }, "N"))
+        ->option_text("N");
+}
 
-// The command's work bound to its options, or the usage problem.
-std::optional<BusRun> busCommand(const Arguments& arguments, std::string& problem) {
-    const std::string& name = arguments.front();
-    std::optional<BusRun> run;
-    if (name == "cat") {
-        BusArguments parsed(arguments, {"--log-format"}, kLogFlags);
-        if (needPositional(parsed, 1, kAny)) {
-            const LogOptions options = logOptions(parsed, parsed.positional());
-            run = [options](std::ostream& out, std::ostream& err) { return runBusCat(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "summary") {
-        BusArguments parsed(arguments, {"--log-format", "--format", "--bitrate", "--data-bitrate"}, kLogFlags);
-        if (needPositional(parsed, 1, kAny)) {
-            SummaryOptions options{logOptions(parsed, parsed.positional()), outputForm(parsed).value_or(OutputForm::Text),
-                                   positiveNumber(parsed, "--bitrate"), positiveNumber(parsed, "--data-bitrate")};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusSummary(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "check") {
-        BusArguments parsed(arguments, {"--log-format", "--format"}, kLogFlags);
-        if (needPositional(parsed, 2, kAny)) {
-            CheckOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
-                                 outputForm(parsed).value_or(OutputForm::Text)};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusCheck(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "learn") {
-        BusArguments parsed(arguments, {"--log-format", "--timeout-factor", "--dbc", "--id"}, kLogFlags);
-        if (needPositional(parsed, 2, kAny)) {
-            LearnCommandOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
-                                        kDefaultTimeoutFactor, parsed.value("--dbc"), parsed.values("--id")};
-            if (const std::optional<std::string> factor = parsed.value("--timeout-factor")) {
-                const std::optional<std::int32_t> value = toInt(*factor);
-                if (!value || *value < kMinTimeoutFactor || *value > kMaxTimeoutFactor)
-                    parsed.fail("the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) +
-                                " to " + std::to_string(kMaxTimeoutFactor));
-                else
-                    options.timeoutFactor = *value;
-            }
-            for (const std::string& identifier : options.identifiers)
-                if (!learnIdentifierOf(identifier))
-                    parsed.fail("\"" + identifier +
-                                "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, or with the extended "
-                                "flag 0x80000000)");
-            run = [options](std::ostream& out, std::ostream& err) { return runBusLearn(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "replay") {
-        BusArguments parsed(arguments, {"--log-format", "--format", "--image", "--at"}, kLogFlags);
-        if (needPositional(parsed, 2, 2)) {
-            ReplayOptions options{parsed.positional()[0], logOptions(parsed, logsAfter(parsed, 1)),
-                                  parsed.value("--image"), secondsOption(parsed, "--at"),
-                                  outputForm(parsed).value_or(OutputForm::Text)};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusReplay(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else if (name == "send") {
-        BusArguments parsed(arguments, {"--until", "--image"}, {});
-        if (needPositional(parsed, 2, 2)) {
-            const std::optional<std::int64_t> until = secondsOption(parsed, "--until");
-            if (!until && parsed.problem().empty())
-                parsed.fail("--until is needed");
-            SendOptions options{parsed.positional()[0], parsed.positional()[1], until.value_or(0),
-                                parsed.value("--image")};
-            run = [options](std::ostream& out, std::ostream& err) { return runBusSend(options, out, err); };
-        }
-        problem = parsed.problem();
-    } else {
-        problem = "unknown bus command \"" + name + "\"";
-    }
-    if (!problem.empty())
-        return std::nullopt;
-    return run;
+CLI::Option* addSecondsOption(CLI::App& command, const std::string& name,
+                              std::function<void(std::int64_t)> take, const std::string& description) {
+    return command
+        .add_option_function<std::string>(
+            name, [take](const std::string& text) { take(*parseScaledDecimal(text, 6)); }, description)
+        ->check(valueCheck(
+            [name](const std::string& text) {
+                return parseScaledDecimal(text, 6) ? ""
+                                                   : name + " is a time in seconds, not \"" + text + "\"";
+            },
+            "SECONDS"))
+        ->option_text("SECONDS");
+}
+
+void addImageOption(CLI::App& command, std::optional<std::string>& imageDir) {
+    command
+        .add_option_function<std::string>(
+            "--image", [&imageDir](const std::string& folder) { imageDir = folder; },
+            "the bank pair bank1.bin and bank2.bin of this folder instead of the configuration\ncompiled in "
+            "memory")
+        ->option_text("BANK_DIR");
+}
+
+void addCatCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<LogOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "cat", "LOG... [--log-format FORMAT] [--skip-bad]",
+        "print every frame of bus logs as a candump log line",
+        [options](std::ostream& out, std::ostream& err) { return runBusCat(*options, out, err); });
+    addLogArguments(command, *options);
+}
+
+void addSummaryCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<SummaryOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "summary",
+        "LOG... [--bitrate N] [--data-bitrate N] [--format text|csv|json] [--log-format FORMAT] [--skip-bad]",
+        "per identifier: count, lengths, period, largest gap, first and last time; bus load",
+        [options](std::ostream& out, std::ostream& err) { return runBusSummary(*options, out, err); });
+    addLogArguments(command, options->input);
+    addBitRateOption(command, "--bitrate", options->bitRate, "the bus's bit rate, for its load");
+    addBitRateOption(command, "--data-bitrate", options->dataBitRate,
+                     "CAN FD's data bit rate (default: --bitrate)");
+    addFormatOption(command, options->form);
+}
+
+void addCheckCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "check", "PROJECT_DIR LOG... [--format text|csv|json] [--log-format FORMAT] [--skip-bad]",
+        "judge the configuration against the traffic of bus logs\n(exit status 0: no finding, 1: findings)",
+        [options](std::ostream& out, std::ostream& err) { return runBusCheck(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    addLogArguments(command, options->input);
+    addFormatOption(command, options->form);
+}
+
+void addLearnCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<LearnCommandOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "learn",
+        "PROJECT_DIR LOG... [--timeout-factor N] [--dbc FILE] [--id ID]... [--log-format FORMAT] "
+        "[--skip-bad]",
+        "append what the bus carries and the receive list lacks as receive frames",
+        [options](std::ostream& out, std::ostream& err) { return runBusLearn(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    addLogArguments(command, options->input);
+    command
+        .add_option_function<std::string>(
+            "--timeout-factor", [options](const std::string& text) { options->timeoutFactor = *toInt(text); },
+            "a frame's time-out is its median period times N, rounded up to whole ms\n(" +
+                std::to_string(kMinTimeoutFactor) + " to " + std::to_string(kMaxTimeoutFactor) +
+                ", default " + std::to_string(kDefaultTimeoutFactor) + ")")
+        ->check(valueCheck(
+            [](const std::string& text) -> std::string {
+                const std::optional<std::int32_t> factor = toInt(text);
+                if (factor && *factor >= kMinTimeoutFactor && *factor <= kMaxTimeoutFactor)
+                    return "";
+                return "the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) +
+                       " to " + std::to_string(kMaxTimeoutFactor);
+            },
+            "N"))
+        ->option_text("N");
+    command
+        .add_option_function<std::string>(
+            "--dbc", [options](const std::string& file) { options->dbcFile = file; },
+            "name the frames after the messages of this CAN database")
+        ->option_text("FILE");
+    command
+        .add_option("--id", options->identifiers,
+                    "learn only this identifier (decimal or 0x hex; with the flag 0x80000000\nits 29-bit "
+                    "frame only); "
+                    "may be given more than once")
+        ->allow_extra_args(false)
+        ->check(valueCheck(
+            [](const std::string& text) {
+                return learnIdentifierOf(text)
+                           ? ""
+                           : "\"" + text +
+                                 "\" is no CAN identifier (decimal or 0x hex, up to 0x1FFFFFFF, "
+                                 "or with the extended flag 0x80000000)";
+            },
+            "ID"))
+        ->option_text("ID");
+}
+
+void addReplayCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<ReplayOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "replay",
+        "PROJECT_DIR LOG [--image BANK_DIR] [--at SECONDS] [--format text|csv|json] [--log-format FORMAT] "
+        "[--skip-bad]",
+        "run a log through the converter's receive path: every change of an input\nbyte, time-outs and other "
+        "events, the input array",
+        [options](std::ostream& out, std::ostream& err) { return runBusReplay(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    command
+        .add_option_function<std::string>(
+            "LOG", [options](const std::string& log) { options->input.logs = {log}; }, "the bus log")
+        ->required();
+    addLogOptions(command, options->input);
+    addImageOption(command, options->imageDir);
+    addSecondsOption(
+        command, "--at", [options](std::int64_t micros) { options->atMicros = micros; },
+        "stop at this moment of the log (its own time)");
+    addFormatOption(command, options->form);
+}
+
+void addSendCommand(CommandLine& commandLine, CLI::App& bus) {
+    auto options = std::make_shared<SendOptions>();
+    CLI::App& command = commandLine.add(
+        bus, "send", "PROJECT_DIR OUTPUTS.csv --until SECONDS [--image BANK_DIR]",
+        "run changes of the output array through the converter's send path and write\nthe frames as a "
+        "candump log",
+        [options](std::ostream& out, std::ostream& err) { return runBusSend(*options, out, err); });
+    addProjectArgument(command, options->projectDir);
+    command
+        .add_option("OUTPUTS.csv", options->outputsFile, "changes of the output array: time;position;value")
+        ->required();
+    addSecondsOption(
+        command, "--until", [options](std::int64_t micros) { options->untilMicros = micros; },
+        "the end of the simulation, in seconds from 0")
+        ->required();
+    addImageOption(command, options->imageDir);
 }
 
 }  // namespace
 
 // CAN traffic: bus logs read, summed up, checked against the configuration, learned
 // from, and run through the converter's receive and send paths.
-int runBus(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) {
-        err << kUsage;
-        return 2;
-    }
-    std::string problem;
-    const std::optional<BusRun> run = busCommand(arguments, problem);
-    if (!run) {
-        err << "velmora-cli bus " << arguments.front() << ": " << problem << '\n' << kUsage;
-        return 2;
-    }
-    return (*run)(out, err);
+void addBusCommands(CommandLine& commandLine) {
+    CLI::App& bus =
+        commandLine.addGroup("bus", "CAN traffic: bus logs, the configuration against them, simulation");
+    addCatCommand(commandLine, bus);
+    addSummaryCommand(commandLine, bus);
+    addCheckCommand(commandLine, bus);
+    addLearnCommand(commandLine, bus);
+    addReplayCommand(commandLine, bus);
+    addSendCommand(commandLine, bus);
 }
 
 }  // namespace velmora::cli

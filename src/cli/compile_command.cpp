@@ -1,21 +1,25 @@
+#include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "base/file_io.h"
 #include "base/project_folder.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "device/compiler.h"
 
 namespace velmora::cli {
+namespace {
+
+struct CompileOptions {
+    std::string projectDir;
+};
 
 // Compiles a configuration folder with the same code as the Update Device step and
 // writes its two bank files into the folder's bin subfolder.
-int runCompile(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.size() != 1) {
-        err << "usage: velmora-cli compile PROJECT_DIR\n";
-        return 2;
-    }
-    const ProjectFiles files = ProjectFiles::in(arguments.front());
+int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+    const ProjectFiles files = ProjectFiles::in(options.projectDir);
     if (!isExistingFolder(files.folder)) {
         err << "Configuration folder \"" << displayName(files.folder) << "\" does not exist\n";
         return 1;
@@ -31,6 +35,16 @@ int runCompile(const Arguments& arguments, std::ostream& out, std::ostream& err)
         err << error.what() << '\n';
         return 1;
     }
+}
+
+}  // namespace
+
+void addCompileCommand(CommandLine& commandLine) {
+    auto options = std::make_shared<CompileOptions>();
+    CLI::App& command = commandLine.add(
+        "compile", "PROJECT_DIR", "compile a configuration into PROJECT_DIR/bin/bank1.bin and bank2.bin",
+        [options](std::ostream& out, std::ostream& err) { return runCompile(*options, out, err); });
+    command.add_option("PROJECT_DIR", options->projectDir, "the configuration folder")->required();
 }
 
 }  // namespace velmora::cli

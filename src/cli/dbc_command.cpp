@@ -1,3 +1,4 @@
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/numbers.h"
 #include "base/project_folder.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "dbc/dbc_reader.h"
 #include "dbc/dbc_writer.h"
@@ -17,11 +19,6 @@
 namespace velmora::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmora-cli dbc import PROJECT_DIR FILE.dbc --receive|--send [--message NAME_OR_ID]... "
-    "[--timeout-factor N]\n"
-    "       velmora-cli dbc export PROJECT_DIR [OUT.dbc]\n";
-
 struct ImportOptions {
     std::string projectDir;
     std::string dbcFile;
@@ -30,49 +27,10 @@ struct ImportOptions {
     std::optional<int> timeoutFactor;
 };
 
-// The options of `dbc import`, or nothing for wrong usage (told on `err`).
-std::optional<ImportOptions> importOptions(const Arguments& arguments, std::ostream& err) {
-    ImportOptions options;
-    std::vector<std::string> positional;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--receive" || argument == "--send") {
-            const FrameListSide side = argument == "--receive" ? FrameListSide::Receive : FrameListSide::Send;
-            if (options.side && *options.side != side) {
-                err << "velmora-cli dbc import: --receive and --send exclude each other\n";
-                return std::nullopt;
-            }
-            options.side = side;
-        } else if (argument == "--message" && hasValue) {
-            options.messages.push_back(arguments[++i]);
-        } else if (argument == "--timeout-factor" && hasValue) {
-            const std::optional<std::int32_t> factor = toInt(arguments[++i]);
-            if (!factor || *factor < kMinTimeoutFactor || *factor > kMaxTimeoutFactor) {
-                err << "velmora-cli dbc import: the time-out factor is a whole number from "
-                    << kMinTimeoutFactor << " to " << kMaxTimeoutFactor << "\n";
-                return std::nullopt;
-            }
-            options.timeoutFactor = *factor;
-        } else if (argument.starts_with("--")) {
-            err << "velmora-cli dbc import: unknown option or missing value: " << argument << "\n";
-            return std::nullopt;
-        } else {
-            positional.push_back(argument);
-        }
-    }
-    if (positional.size() != 2 || !options.side) {
-        err << kUsage;
-        return std::nullopt;
-    }
-    if (options.timeoutFactor && *options.side == FrameListSide::Send) {
-        err << "velmora-cli dbc import: --timeout-factor belongs to --receive\n";
-        return std::nullopt;
-    }
-    options.projectDir = positional[0];
-    options.dbcFile = positional[1];
-    return options;
-}
+struct ExportOptions {
+    std::string projectDir;
+    std::optional<std::string> outFile;  // none: standard output
+};
 
 bool folderExists(const std::filesystem::path& folder, std::ostream& err) {
     if (isExistingFolder(folder))
@@ -110,10 +68,7 @@ std::optional<std::vector<const DbcMessage*>> importable(const MessageChoice& ch
     return messages;
 }
 
-int runImport(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    const std::optional<ImportOptions> options = importOptions(arguments, err);
-    if (!options)
-        return 2;
+int runImport(const std::shared_ptr<const ImportOptions>& options, std::ostream& out, std::ostream& err) {
     const ProjectFiles files = ProjectFiles::in(options->projectDir);
     if (!folderExists(files.folder, err))
         return 1;
@@ -153,12 +108,8 @@ int runImport(const Arguments& arguments, std::ostream& out, std::ostream& err) 
     }
 }
 
-int runExport(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.size() < 2 || arguments.size() > 3) {
-        err << kUsage;
-        return 2;
-    }
-    const ProjectFiles files = ProjectFiles::in(arguments[1]);
+int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+    const ProjectFiles files = ProjectFiles::in(options.projectDir);
     if (!folderExists(files.folder, err))
         return 1;
     TextTable texts;
@@ -168,8 +119,8 @@ int runExport(const Arguments& arguments, std::ostream& out, std::ostream& err) 
         for (const std::string& note : dbc.notes)
             err << note << "\n";
         const std::string text = writeDbc(dbc.database);
-        if (arguments.size() == 3)
-            writeFileAtomically(arguments[2], text);
+        if (options.outFile)
+            writeFileAtomically(*options.outFile, text);
         else
             out << text;
         return 0;
@@ -179,17 +130,70 @@ int runExport(const Arguments& arguments, std::ostream& out, std::ostream& err) 
     }
 }
 
+// The time-out factor as the system reads numbers (the dialogs' way, not CLI11's), handed
+// on in decimal.
+CLI::Validator timeoutFactorCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const std::optional<std::int32_t> factor = toInt(text);
+            if (!factor || *factor < kMinTimeoutFactor || *factor > kMaxTimeoutFactor)
+                return "the time-out factor is a whole number from " + std::to_string(kMinTimeoutFactor) +
+                       " to " + std::to_string(kMaxTimeoutFactor);
+            text = std::to_string(*factor);
+            return "";
+        },
+        "N");
+}
+
+void addImportCommand(CommandLine& commandLine, CLI::App& dbc) {
+    auto options = std::make_shared<ImportOptions>();
+    CLI::App& command = commandLine.add(
+        dbc, "import", "PROJECT_DIR FILE.dbc --receive|--send [--message NAME_OR_ID]... [--timeout-factor N]",
+        "append messages of a CAN database to a frame list",
+        [options](std::ostream& out, std::ostream& err) { return runImport(options, out, err); });
+    command.add_option("PROJECT_DIR", options->projectDir, "the configuration folder")->required();
+    command.add_option("FILE.dbc", options->dbcFile, "the CAN database (DBC file)")->required();
+    CLI::Option_group& side = exactlyOneOf(command, "side");
+    CLI::Option* receive = side.add_flag_callback(
+        "--receive", [options] { options->side = FrameListSide::Receive; },
+        "to the receive frame list (Receive_Frame.xml)");
+    side.add_flag_callback(
+        "--send", [options] { options->side = FrameListSide::Send; },
+        "to the send frame list (Send_Frame.xml)");
+    command
+        .add_option("--message", options->messages,
+                    "import this message, named or by identifier (decimal or 0x hex);\n"
+                    "may be given more than once; without it every message that can be a row")
+        ->allow_extra_args(false)  // one message each time: the words after it are arguments
+        ->option_text("NAME_OR_ID");
+    command
+        .add_option("--timeout-factor", options->timeoutFactor,
+                    "a receive frame's time-out is the message's cycle time times N\n(" +
+                        std::to_string(kMinTimeoutFactor) + " to " + std::to_string(kMaxTimeoutFactor) +
+                        ", default " + std::to_string(kDefaultTimeoutFactor) + ")")
+        ->transform(timeoutFactorCheck())
+        ->needs(receive)
+        ->option_text("N");
+}
+
+void addExportCommand(CommandLine& commandLine, CLI::App& dbc) {
+    auto options = std::make_shared<ExportOptions>();
+    CLI::App& command = commandLine.add(
+        dbc, "export", "PROJECT_DIR [OUT.dbc]",
+        "write the configuration as a CAN database (standard output without OUT)",
+        [options](std::ostream& out, std::ostream& err) { return runExport(*options, out, err); });
+    command.add_option("PROJECT_DIR", options->projectDir, "the configuration folder")->required();
+    command.add_option("OUT.dbc", options->outFile, "the file to write; standard output without it");
+}
+
 }  // namespace
 
 // CAN databases: frames imported from a DBC file into a frame list, and the
 // configuration exported as a DBC file.
-int runDbc(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    if (!arguments.empty() && arguments.front() == "import")
-        return runImport(arguments, out, err);
-    if (!arguments.empty() && arguments.front() == "export")
-        return runExport(arguments, out, err);
-    err << kUsage;
-    return 2;
+void addDbcCommands(CommandLine& commandLine) {
+    CLI::App& dbc = commandLine.addGroup("dbc", "CAN databases (DBC files)");
+    addImportCommand(commandLine, dbc);
+    addExportCommand(commandLine, dbc);
 }
 
 }  // namespace velmora::cli

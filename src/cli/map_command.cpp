@@ -1,6 +1,10 @@
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "base/file_io.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "map/array_map.h"
 
@@ -25,32 +29,10 @@ std::optional<MapFormat> formatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<MapArguments> mapArguments(const Arguments& arguments) {
-    MapArguments parsed;
-    bool hasFolder = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        std::string format;
-        if (argument == "--format" && i + 1 < arguments.size()) {
-            format = arguments[++i];
-        } else if (argument.starts_with("--format=")) {
-            format = argument.substr(9);
-        } else if (!argument.starts_with("-") && !hasFolder) {
-            parsed.folder = argument;
-            hasFolder = true;
-            continue;
-        } else {
-            return std::nullopt;
-        }
-        const std::optional<MapFormat> named = formatNamed(format);
-        if (!named)
-            return std::nullopt;
-        parsed.format = *named;
-    }
-    if (!hasFolder)
-        return std::nullopt;
-    return parsed;
-}
+struct AutomapArguments {
+    std::filesystem::path folder;
+    bool receive = false;  // else --send
+};
 
 bool folderExists(const std::filesystem::path& folder, std::ostream& err) {
     if (isExistingFolder(folder))
@@ -74,26 +56,19 @@ std::string assignedLine(const ArrayMapSide& side, const Assignment& assignment)
            std::to_string(assignment.position);
 }
 
-}  // namespace
-
 // Prints the map of both arrays. Problems of the map are its content, not a failure:
 // `check` is the command that passes or fails a configuration.
-int runMap(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    const std::optional<MapArguments> parsed = mapArguments(arguments);
-    if (!parsed) {
-        err << "usage: velmora-cli map PROJECT_DIR [--format text|csv|json]\n";
-        return 2;
-    }
-    if (!folderExists(parsed->folder, err))
+int runMap(const MapArguments& parsed, std::ostream& out, std::ostream& err) {
+    if (!folderExists(parsed.folder, err))
         return 2;
     ArrayMap map;
     try {
-        map = readArrayMap(ProjectFiles::in(parsed->folder));
+        map = readArrayMap(ProjectFiles::in(parsed.folder));
     } catch (const FileError& error) {
         err << error.what() << '\n';
         return 1;
     }
-    switch (parsed->format) {
+    switch (parsed.format) {
         case MapFormat::Text:
             out << arrayMapText(map);
             break;
@@ -111,22 +86,9 @@ int runMap(const Arguments& arguments, std::ostream& out, std::ostream& err) {
 // Assigns the unmapped data bytes of one array to its lowest free positions and prints
 // what it assigned; refuses, writing nothing, when they do not fit or a stored value
 // cannot be read.
-int runAutomap(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    // The folder and one of the two options, in either order.
-    std::optional<std::string> flag;
-    std::optional<std::filesystem::path> folderArgument;
-    for (const std::string& argument : arguments) {
-        if ((argument == "--receive" || argument == "--send") && !flag)
-            flag = argument;
-        else if (!argument.starts_with("-") && !folderArgument)
-            folderArgument = argument;
-    }
-    if (!flag || !folderArgument || arguments.size() != 2) {
-        err << "usage: velmora-cli automap PROJECT_DIR --receive|--send\n";
-        return 2;
-    }
-    const bool receive = *flag == "--receive";
-    const std::filesystem::path folder = *folderArgument;
+int runAutomap(const AutomapArguments& arguments, std::ostream& out, std::ostream& err) {
+    const bool receive = arguments.receive;
+    const std::filesystem::path folder = arguments.folder;
     if (!folderExists(folder, err))
         return 2;
     const ArraySide side = receive ? ArraySide::Input : ArraySide::Output;
@@ -147,6 +109,44 @@ int runAutomap(const Arguments& arguments, std::ostream& out, std::ostream& err)
         err << error.what() << '\n';
         return 1;
     }
+}
+
+}  // namespace
+
+void addMapCommand(CommandLine& commandLine) {
+    auto arguments = std::make_shared<MapArguments>();
+    CLI::App& command = commandLine.add(
+        "map", "PROJECT_DIR [--format text|csv|json]",
+        "print which CAN data byte uses each byte of the EtherNet/IP arrays",
+        [arguments](std::ostream& out, std::ostream& err) { return runMap(*arguments, out, err); });
+    command.add_option("PROJECT_DIR", arguments->folder, "the configuration folder")->required();
+    const CLI::Validator format(
+        [](const std::string& name) {
+            return formatNamed(name) ? "" : "the format is text, csv or json, not \"" + name + "\"";
+        },
+        "text|csv|json");
+    command
+        .add_option_function<std::string>(
+            "--format", [arguments](const std::string& name) { arguments->format = *formatNamed(name); },
+            "text: a readable grid and the problem list (the default)\n"
+            "csv: one line per use, separated by \";\", for spreadsheets\n"
+            "json: one JSON document")
+        ->check(format)
+        ->option_text("text|csv|json");
+}
+
+void addAutomapCommand(CommandLine& commandLine) {
+    auto arguments = std::make_shared<AutomapArguments>();
+    CLI::App& command = commandLine.add(
+        "automap", "PROJECT_DIR --receive|--send",
+        "map the unmapped data bytes to the lowest free bytes of the input\n(--receive) or output (--send) "
+        "array",
+        [arguments](std::ostream& out, std::ostream& err) { return runAutomap(*arguments, out, err); });
+    command.add_option("PROJECT_DIR", arguments->folder, "the configuration folder")->required();
+    CLI::Option_group& side = exactlyOneOf(command, "side");
+    side.add_flag("--receive", arguments->receive,
+                  "the receive frames and the input array (Receive_Info.xml)");
+    side.add_flag("--send")->description("the send frames and the output array (Send_Info.xml)");
 }
 
 }  // namespace velmora::cli

@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "language/text_numbers.h"
 #include "ui/look_qt.h"
 
 namespace velmora {
 namespace {
+
+namespace tx = par_gen_text;
 
 constexpr int kClientWidth = 312;
 constexpr int kGroupLeft = 8;
@@ -56,7 +59,7 @@ TFParGen::TFParGen(AppContext& context, QWidget* parent) : PanelDialog(context, 
     createButtons();
     arrangeTabOrder();
     Collapse_Expand_Creation();
-    setLabelText(L_EtherNetIP_Port, text(408));
+    setLabelText(L_EtherNetIP_Port, text(tx::kPort));
     Move_GroupBoxs();
     Set_Lang();
 }
@@ -264,25 +267,25 @@ void TFParGen::Btn_GB_Expande() {
 }
 
 void TFParGen::Set_Lang() {
-    setTitleTexts(400, 401);
-    Btn_OK->setText(text(402));
-    Btn_Cancel->setText(text(403));
-    GB_EtherNetIP->setTitle(text(404));
-    setLabelText(L_EtherNetIP_IP, text(405));
-    setLabelText(L_EtherNetIP_SM, text(406));
-    CB_EN_GAT->setText(text(407));
-    setLabelText(L_EtherNetIP_Port, text(408));
-    setLabelText(L_EtherNetIP_NumIn, text(409));
-    setLabelText(L_EtherNetIP_NumOut, text(410));
-    nameParts(text(405), {E_IP[0], E_IP[1], E_IP[2], E_IP[3]});
-    nameParts(text(406), {E_SM[0], E_SM[1], E_SM[2], E_SM[3]});
-    nameParts(text(407), {E_GAT[0], E_GAT[1], E_GAT[2], E_GAT[3]});
+    setTitleTexts(tx::kCaption, tx::kDescription);
+    Btn_OK->setText(text(tx::kOk));
+    Btn_Cancel->setText(text(tx::kCancel));
+    GB_EtherNetIP->setTitle(text(tx::kEtherNetIpGroup));
+    setLabelText(L_EtherNetIP_IP, text(tx::kIpAddress));
+    setLabelText(L_EtherNetIP_SM, text(tx::kSubnetMask));
+    CB_EN_GAT->setText(text(tx::kGateway));
+    setLabelText(L_EtherNetIP_Port, text(tx::kPort));
+    setLabelText(L_EtherNetIP_NumIn, text(tx::kBytesIn));
+    setLabelText(L_EtherNetIP_NumOut, text(tx::kBytesOut));
+    nameParts(text(tx::kIpAddress), {E_IP[0], E_IP[1], E_IP[2], E_IP[3]});
+    nameParts(text(tx::kSubnetMask), {E_SM[0], E_SM[1], E_SM[2], E_SM[3]});
+    nameParts(text(tx::kGateway), {E_GAT[0], E_GAT[1], E_GAT[2], E_GAT[3]});
     for (QPushButton* collapse : {Btn_EtherNetIP_Collapse, Btn_CAN_Collapse})
-        setHint(collapse, text(443));
+        setHint(collapse, text(tx::kCollapse));
     for (QPushButton* expand : {Btn_EtherNetIP_Expande, Btn_CAN_Expande})
-        setHint(expand, text(444));
-    GB_CAN->setTitle(text(532));
-    setLabelText(L_CAN_Baud, text(533));
+        setHint(expand, text(tx::kExpand));
+    GB_CAN->setTitle(text(tx::kCanGroup));
+    setLabelText(L_CAN_Baud, text(tx::kBaudRate));
 }
 
 // Only the dialog's own opening reads the file: the window system shows it again

@@ -5,17 +5,10 @@
 #include "base/file_io.h"
 #include "base/numbers.h"
 #include "base/xml_file.h"
+#include "language/text_numbers.h"
 
 namespace velmora {
 namespace {
-
-// First text numbers of each group of messages.
-constexpr int kTextIpRange = 445;
-constexpr int kTextMaskRange = 449;
-constexpr int kTextGatewayRange = 453;
-constexpr int kTextPort = 457;
-constexpr int kTextBytesInRange = 458;
-constexpr int kTextBytesOutRange = 459;
 
 // The text of the child element `name`: empty when it holds nothing, nothing when
 // it is missing or holds more than one run of text.
@@ -126,22 +119,23 @@ ParGenValues loadParGenFile(const std::filesystem::path& file) {
 
 std::vector<std::string> parGenFailures(const ParGenValues& values, const TextTable& texts) {
     std::vector<std::string> failures;
+    // Each octet its own message, the first octet's at `firstText`.
     const auto checkOctets = [&](const std::array<std::string, 4>& octets, int firstText) {
         for (std::size_t i = 0; i < octets.size(); ++i) {
             if (!inRange(octets[i], 255))
                 failures.push_back(texts[firstText + static_cast<int>(i)]);
         }
     };
-    checkOctets(values.ip, kTextIpRange);
-    checkOctets(values.mask, kTextMaskRange);
+    checkOctets(values.ip, par_gen_text::kIpRange);
+    checkOctets(values.mask, par_gen_text::kMaskRange);
     if (values.gatewayEnabled)
-        checkOctets(values.gateway, kTextGatewayRange);
+        checkOctets(values.gateway, par_gen_text::kGatewayRange);
     if (toInt(values.port) != kEtherNetIpPort)
-        failures.push_back(texts[kTextPort]);
+        failures.push_back(texts[par_gen_text::kPortFixed]);
     if (!inRange(values.bytesIn, kMaxBytesIn))
-        failures.push_back(texts[kTextBytesInRange] + std::to_string(kMaxBytesIn));
+        failures.push_back(texts[par_gen_text::kBytesInRange] + std::to_string(kMaxBytesIn));
     if (!inRange(values.bytesOut, kMaxBytesOut))
-        failures.push_back(texts[kTextBytesOutRange] + std::to_string(kMaxBytesOut));
+        failures.push_back(texts[par_gen_text::kBytesOutRange] + std::to_string(kMaxBytesOut));
     return failures;
 }
 

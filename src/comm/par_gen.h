@@ -15,14 +15,14 @@ namespace velmora {
 // The communication parameters as the dialog holds them: the texts of its fields as
 // typed, the gateway check box and the index of the CAN rate list.
 struct ParGenValues {
-    std::array<std::string, 4> ip;
-    std::array<std::string, 4> mask;
-    std::array<std::string, 4> gateway;
-    bool gatewayEnabled = false;
-    std::string port;
-    std::string bytesIn;
-    std::string bytesOut;
-    int canBaudIndex = 9;
+    std::array<std::string, 4> ip;       // Eth_IP1 .. Eth_IP4 of the file
+    std::array<std::string, 4> mask;     // Eth_SM1 .. Eth_SM4
+    std::array<std::string, 4> gateway;  // Eth_GAT1 .. Eth_GAT4
+    bool gatewayEnabled = false;         // Eth_EN_GAT
+    std::string port;                    // Eth_PORT
+    std::string bytesIn;                 // Eth_NumByte_IN
+    std::string bytesOut;                // Eth_NumByte_OUT
+    int canBaudIndex = 9;                // Can_Baud
 
     bool operator==(const ParGenValues&) const = default;
 };
@@ -64,14 +64,14 @@ ParGenValues defaultParGenValues();
 // compilation all read the file through this and apply their own defaults to it, so
 // they always see the same values.
 struct ParGenTexts {
-    std::array<std::optional<std::string>, 4> ip;
-    std::array<std::optional<std::string>, 4> mask;
-    std::array<std::optional<std::string>, 4> gateway;
-    std::optional<std::string> gatewayEnabled;
-    std::optional<std::string> port;
-    std::optional<std::string> bytesIn;
-    std::optional<std::string> bytesOut;
-    std::optional<std::string> canBaud;
+    std::array<std::optional<std::string>, 4> ip;       // Eth_IP1 .. Eth_IP4 of the file
+    std::array<std::optional<std::string>, 4> mask;     // Eth_SM1 .. Eth_SM4
+    std::array<std::optional<std::string>, 4> gateway;  // Eth_GAT1 .. Eth_GAT4
+    std::optional<std::string> gatewayEnabled;          // Eth_EN_GAT
+    std::optional<std::string> port;                    // Eth_PORT
+    std::optional<std::string> bytesIn;                 // Eth_NumByte_IN
+    std::optional<std::string> bytesOut;                // Eth_NumByte_OUT
+    std::optional<std::string> canBaud;                 // Can_Baud
 
     // The gateway is on only for the text "1", as stored.
     bool isGatewayEnabled() const { return gatewayEnabled == std::optional<std::string>("1"); }
@@ -101,6 +101,7 @@ std::vector<std::string> parGenFailures(const ParGenValues& values, const TextTa
 // The check before saving: the message of the first failing value in the order
 // address, mask, gateway (only when enabled), port, input size, output size; nothing
 // when all pass. A text that is not a number fails its range.
+// The dialog's data check under its fixed name Controllo_Dati.
 std::optional<std::string> Controllo_Dati(const ParGenValues& values, const TextTable& texts);
 
 // The file's exact text: root Par_Gen with its 17 elements in their fixed order,

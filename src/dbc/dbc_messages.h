@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbc/dbc_reader.h"
+#include "language/text_numbers.h"
 
 namespace velmora {
 
@@ -18,46 +19,6 @@ enum class FrameListSide { Receive, Send };
 inline constexpr int kDefaultTimeoutFactor = 3;
 inline constexpr int kMinTimeoutFactor = 1;
 inline constexpr int kMaxTimeoutFactor = 100;
-
-// The texts of the DBC import, from this entry on (see builtin_texts).
-inline constexpr int kDbcTextBase = 2600;
-namespace dbc_text {
-inline constexpr int kImportButton = 2600;
-inline constexpr int kPickerCaption = 2601;
-inline constexpr int kPickerDescription = 2602;
-inline constexpr int kOk = 2603;
-inline constexpr int kCancel = 2604;
-inline constexpr int kFilter = 2605;
-inline constexpr int kSelectAllShown = 2606;
-inline constexpr int kTimeoutFactor = 2607;
-inline constexpr int kFirstColumn = 2608;  // Name, Identifier, Format, Length, Cycle Time, Transmitter, Note
-inline constexpr int k11Bits = 2615;
-inline constexpr int k29Bits = 2616;
-inline constexpr int kLengthPrefix = 2617;
-inline constexpr int kLengthAboveEight = 2618;
-inline constexpr int kCanFd = 2619;
-inline constexpr int kIdentifier11OutOfRange = 2620;
-inline constexpr int kIdentifier29OutOfRange = 2621;
-inline constexpr int kReceiveNeedsData = 2622;
-inline constexpr int kTimeoutTooLong = 2623;
-inline constexpr int kCycleTooLong = 2624;
-inline constexpr int kTooManyChosen = 2625;
-inline constexpr int kOnly = 2626;
-inline constexpr int kFitInTable = 2627;
-inline constexpr int kFileFilter = 2628;
-inline constexpr int kAllFilesFilter = 2629;
-inline constexpr int kOpenFileCaption = 2630;
-inline constexpr int kShown = 2631;
-inline constexpr int kChosen = 2632;
-inline constexpr int kFilterHint = 2633;
-inline constexpr int kImportHint = 2634;
-inline constexpr int kNoMessage = 2635;
-inline constexpr int kExportButton = 2636;
-inline constexpr int kExportHint = 2637;
-inline constexpr int kSaveFileCaption = 2638;
-inline constexpr int kWrittenWithout = 2639;
-inline constexpr int kColumnCount = 7;
-}  // namespace dbc_text
 
 // Why a message cannot become a row of the list (a CAN FD message, an identifier out
 // of range, no data bytes for a receive frame, a time beyond the list's range), in the

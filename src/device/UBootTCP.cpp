@@ -12,20 +12,14 @@
 #include "base/version.h"
 #include "device/ip_address.h"
 #include "device/update_job.h"
+#include "language/text_numbers.h"
 #include "ui/look_qt.h"
 #include "ui/start_program_qt.h"
 
 namespace velmora {
 namespace {
 
-constexpr int kTextCaption = 1700;
-constexpr int kTextAddressPrompt = 1701;
-constexpr int kTextDeviceFound = 1712;
-constexpr int kTextDeviceNotFound = 1713;
-constexpr int kTextCheckError = 1714;
-constexpr int kTextNotChecked = 1715;
-constexpr int kTextUpdaterNotStarted = 1716;
-constexpr int kTextEchoNotPermitted = 1717;
+namespace tx = update_text;
 
 const QColor kFoundGreen(0, 128, 0);
 const QColor kNotFoundRed(255, 0, 0);
@@ -122,17 +116,17 @@ void TFBootTCP::createPageTwo() {
 }
 
 void TFBootTCP::Set_Lang() {
-    setTitleTexts(kTextCaption, kTextCaption);
-    showTexts(context_.texts, {{L_Ping, 1702},
-                               {Btn_Ping, 1703},
-                               {Btn_Cancel, 1704},
-                               {Btn_Next, 1705},
-                               {L_Options, 1706},
-                               {CB_Firmware, 1707},
-                               {CB_Read_Firm, 1708},
-                               {CB_Conf, 1709},
-                               {CB_Read_Conf, 1710},
-                               {Btn_Update, 1711}});
+    setTitleTexts(tx::kCaption, tx::kCaption);
+    showTexts(context_.texts, {{L_Ping, tx::kCheckConnection},
+                               {Btn_Ping, tx::kPing},
+                               {Btn_Cancel, tx::kCancel},
+                               {Btn_Next, tx::kNext},
+                               {L_Options, tx::kUpdateOptions},
+                               {CB_Firmware, tx::kFirmware},
+                               {CB_Read_Firm, tx::kReadFirmware},
+                               {CB_Conf, tx::kConfiguration},
+                               {CB_Read_Conf, tx::kReadConfiguration},
+                               {Btn_Update, tx::kExecuteUpdate}});
 }
 
 void TFBootTCP::showEvent(QShowEvent* event) {
@@ -153,7 +147,7 @@ void TFBootTCP::FormShow() {
             boxes[i]->setText(QString::fromStdString((*parts)[i]));
     }
     setLabelText(L_IP_Address,
-                 text(kTextAddressPrompt) + QStringLiteral(" ") + QString::fromLatin1(kDeviceCode));
+                 text(tx::kAddressPrompt) + QStringLiteral(" ") + QString::fromLatin1(kDeviceCode));
     nameParts(L_IP_Address->text(), {E_IP1, E_IP2, E_IP3, E_IP4});
     Esegui_Ping = false;
 }
@@ -213,19 +207,19 @@ void TFBootTCP::LbButton1Click() {
     switch (checkConnection(pinger(), typedAddress(), checkClock())) {
         case CheckOutcome::DeviceFound:
             Esegui_Ping = true;
-            showCheckResult(kTextDeviceFound, kFoundGreen);
+            showCheckResult(tx::kDeviceFound, kFoundGreen);
             break;
         case CheckOutcome::DeviceNotFound:
-            showCheckResult(kTextDeviceNotFound, kNotFoundRed);
+            showCheckResult(tx::kDeviceNotFound, kNotFoundRed);
             break;
         case CheckOutcome::AddressError:
-            showCheckResult(kTextCheckError, kNotFoundRed);
+            showCheckResult(tx::kCheckError, kNotFoundRed);
             break;
         case CheckOutcome::NotPermitted:
             // Nothing about the device is known; the remedy is too long for the
             // result label, so it comes in a box.
             setLabelText(LPing, QString());
-            context_.messages.error(text(kTextEchoNotPermitted));
+            context_.messages.error(text(tx::kEchoNotPermitted));
             break;
     }
 }
@@ -234,7 +228,7 @@ void TFBootTCP::LbButton2Click() {
     if (isWaitingForProgram())
         return;
     if (!Esegui_Ping) {
-        context_.messages.error(text(kTextNotChecked));
+        context_.messages.error(text(tx::kNotChecked));
         return;
     }
     showPageOne(false);
@@ -262,7 +256,7 @@ void TFBootTCP::LbButton4Click() {
         const StartedProgram started =
             Start_Program(updater, QString(), false, context_.services.updaterWaitLimit);
         if (started.state == StartedProgram::State::NotStarted)
-            context_.messages.error(text(kTextUpdaterNotStarted) + updater);
+            context_.messages.error(text(tx::kUpdaterNotStarted) + updater);
     });
 }
 

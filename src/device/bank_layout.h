@@ -43,14 +43,14 @@ inline constexpr std::size_t kBank2Size = kFrameEntryCount * kFrameEntrySize;
 
 // One frame of the converter's table, field by field.
 struct FrameEntry {
-    std::uint32_t CobId = 0;      // with bit 31 set for a 29-bit identifier
-    std::uint32_t TimerSend = 0;  // send frames on timer only
+    std::uint32_t CobId = 0;      // Cob_Id of the row, with bit 31 set for a 29-bit identifier
+    std::uint32_t TimerSend = 0;  // Timer_Send, for send frames on timer only
     std::uint32_t TimeOut = 0;    // receive frames only
     std::uint8_t Reserved12 = 0;
     std::uint8_t Direction = 0;  // 0 receive, 1 send
     std::uint8_t Dimension = 0;  // number of data bytes
     std::uint8_t Reserved15 = 0;
-    std::array<std::uint16_t, 8> Positions{};  // array position of data byte 1..8, or kNotMapped
+    std::array<std::uint16_t, 8> Positions{};  // B1 .. B8 of the byte map: array positions, or kNotMapped
     bool operator==(const FrameEntry&) const = default;
 };
 

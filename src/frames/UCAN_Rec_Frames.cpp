@@ -5,8 +5,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kFirstText = 1900;
-
 std::vector<FrameColumn> receiveColumns() {
     const QStringList types{QString::fromLatin1(kType11Bit), QString::fromLatin1(kType29Bit)};
     return {{110, {}}, {85, types}, {75, {}}, {85, {}}, {310, {}}};
@@ -15,7 +13,7 @@ std::vector<FrameColumn> receiveColumns() {
 }  // namespace
 
 TFCAN_Rec_Frames::TFCAN_Rec_Frames(AppContext& context, QWidget* parent)
-    : FrameListDialog(context, "TFCAN_Rec_Frames", kFirstText, 64, receiveColumns(), parent) {}
+    : FrameListDialog(context, "TFCAN_Rec_Frames", frame_list_text::kReceive, 64, receiveColumns(), parent) {}
 
 FrameRows TFCAN_Rec_Frames::readFileRows(std::vector<FileProblem>& problems) const {
     return rowsOf(readReceiveFrameList(listFile()), problems);

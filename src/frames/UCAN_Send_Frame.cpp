@@ -5,8 +5,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kFirstText = 2100;
-
 std::vector<FrameColumn> sendColumns() {
     const QStringList types{QString::fromLatin1(kType11Bit), QString::fromLatin1(kType29Bit)};
     const QStringList sendTypes{QString::fromLatin1(kSendOnDataChange), QString::fromLatin1(kSendOnTimer)};
@@ -16,7 +14,7 @@ std::vector<FrameColumn> sendColumns() {
 }  // namespace
 
 TFCAN_Send_Frame::TFCAN_Send_Frame(AppContext& context, QWidget* parent)
-    : FrameListDialog(context, "TFCAN_Send_Frame", kFirstText, 64, sendColumns(), parent) {}
+    : FrameListDialog(context, "TFCAN_Send_Frame", frame_list_text::kSend, 64, sendColumns(), parent) {}
 
 FrameRows TFCAN_Send_Frame::readFileRows(std::vector<FileProblem>& problems) const {
     return rowsOf(readSendFrameList(listFile()), problems);

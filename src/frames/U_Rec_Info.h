@@ -12,6 +12,7 @@ public:
     explicit TF_Rec_Info(AppContext& context, QWidget* parent = nullptr);
 
 protected:
+    // The dialog's data check under its fixed name Controlla_dati: no position used twice.
     bool Controlla_dati() override;
 };
 

@@ -144,21 +144,21 @@ void ByteMapDialog::createControls() {
 }
 
 void ByteMapDialog::Set_Lang() {
-    const int base = kind_.textBase;
-    setTitleTexts(base, base + 1);
-    Btn_OK->setText(text(base + 2));
-    Btn_Cancel->setText(text(base + 3));
-    setLabelText(ST_Title_Cob, text(base + 4));
-    ListBox1->setAccessibleName(text(base + 4));  // a list takes no buddy label
-    setLabelText(ST_Title_Bytes, text(base + 5));
+    const byte_map_text::Numbers& texts = kind_.texts;
+    setTitleTexts(texts.caption, texts.description);
+    Btn_OK->setText(text(texts.ok));
+    Btn_Cancel->setText(text(texts.cancel));
+    setLabelText(ST_Title_Cob, text(texts.cobIdList));
+    ListBox1->setAccessibleName(text(texts.cobIdList));  // a list takes no buddy label
+    setLabelText(ST_Title_Bytes, text(texts.bytes));
     for (int i = 0; i < kFrameBytes; ++i) {
         // Fitted on one line first; layOutPanels wraps what does not fit.
         ByteCaption[i]->setWordWrap(false);
-        setLabelText(ByteCaption[i], text(base + 6 + i));
+        setLabelText(ByteCaption[i], text(texts.firstByteCaption + i));
     }
     // The eight panels' other captions say the same in the same font: fitted once.
-    setLabelText(ArrayCaption[0], text(base + 14));
-    setLabelText(NotInUse[0], text(base + 15));
+    setLabelText(ArrayCaption[0], text(texts.arrayCaption));
+    setLabelText(NotInUse[0], text(texts.notInUse));
     for (int i = 1; i < kFrameBytes; ++i) {
         setSameText(ArrayCaption[i], ArrayCaption[0]);
         setSameText(NotInUse[i], NotInUse[0]);

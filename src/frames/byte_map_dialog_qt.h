@@ -40,6 +40,7 @@ protected:
     // byte with the refusal. True when all were taken.
     bool confirmStoredTexts();
     // The data check before saving; the send map has none.
+    // The dialog's data check under its fixed name Controlla_dati.
     virtual bool Controlla_dati() { return true; }
     // OK: the pending edit, the check, then the file.
     void bitbtn1Click();

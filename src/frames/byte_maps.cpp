@@ -16,7 +16,7 @@ const ByteMapKind kReceiveByteMap{.arraySize = &ParGenTexts::bytesIn,
                                   .defaultArraySize = kDefaultArrayBytes,
                                   .sendFrames = false,
                                   .infoRoot = kReceiveInfoRoot,
-                                  .textBase = 2000,
+                                  .texts = byte_map_text::kReceive,
                                   .checksDoubleUse = true,
                                   .frameFile = &ProjectFiles::receiveFrames,
                                   .infoFile = &ProjectFiles::receiveInfo};
@@ -25,19 +25,14 @@ const ByteMapKind kSendByteMap{.arraySize = &ParGenTexts::bytesOut,
                                .defaultArraySize = 500,
                                .sendFrames = true,
                                .infoRoot = kSendInfoRoot,
-                               .textBase = 2200,
+                               .texts = byte_map_text::kSend,
                                .checksDoubleUse = false,
                                .frameFile = &ProjectFiles::sendFrames,
                                .infoFile = &ProjectFiles::sendInfo};
 
 namespace {
 
-// Texts of the receive map's double-use message, in the order they are joined.
-constexpr int kDoubleUsePosition = 2025;
-constexpr int kDoubleUseVisitedFrame = 2026;
-constexpr int kDoubleUseVisitedByte = 2027;
-constexpr int kDoubleUseOwnerFrame = 2028;
-constexpr int kDoubleUseOwnerByte = 2029;
+namespace tx = byte_map_text;
 
 // A file that exists but cannot be read: its problem, said once for the file.
 FileProblem unreadableFile(const std::filesystem::path& file, const std::exception& error) {
@@ -187,7 +182,8 @@ std::optional<std::uint16_t> positionFromText(std::string_view text, std::int32_
 std::string rangeErrorMessage(const ByteMapKind& kind, const TextTable& texts, int byteNumber,
                               std::int32_t numByteMax) {
     const std::int64_t largest = std::int64_t{std::min<std::int32_t>(numByteMax, kNotMapped)} - 1;
-    return texts[kind.rangeErrorText(byteNumber)] + std::to_string(largest) + texts[kind.rangeErrorTail()];
+    return texts[kind.texts.firstRangeError + byteNumber - 1] + std::to_string(largest) +
+           texts[kind.texts.orNone];
 }
 
 std::optional<std::string> editPosition(TRecInfo& record, int byteNumber, std::string_view text,
@@ -271,9 +267,9 @@ std::vector<DoubleUse> doubleUses(const ByteMap& map) {
 
 std::string doubleUseMessage(const ByteMap& map, const DoubleUse& use, const TextTable& texts) {
     const auto cobId = [&](std::size_t i) { return i < map.cobIds.size() ? map.cobIds[i] : std::string(); };
-    return texts[kDoubleUsePosition] + std::to_string(use.position) + texts[kDoubleUseVisitedFrame] +
-           cobId(use.frame) + texts[kDoubleUseVisitedByte] + std::to_string(use.byteNumber) +
-           texts[kDoubleUseOwnerFrame] + cobId(use.ownerFrame) + texts[kDoubleUseOwnerByte] +
+    return texts[tx::kDoubleUsePosition] + std::to_string(use.position) + texts[tx::kDoubleUseVisitedFrame] +
+           cobId(use.frame) + texts[tx::kDoubleUseVisitedByte] + std::to_string(use.byteNumber) +
+           texts[tx::kDoubleUseOwnerFrame] + cobId(use.ownerFrame) + texts[tx::kDoubleUseOwnerByte] +
            std::to_string(use.ownerByteNumber);
 }
 

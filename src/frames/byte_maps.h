@@ -14,16 +14,17 @@
 #include "base/project_folder.h"
 #include "comm/par_gen.h"
 #include "frames/project_files.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora {
 
 inline constexpr int kFrameBytes = 8;
 
-// The byte map of one frame: its number of data bytes and, for data byte k
-// (PosB[k - 1], i.e. PosB1 .. PosB8), the position in the EtherNet/IP array.
+// The byte map of one frame: its number of data bytes and, for data byte k, the position
+// in the EtherNet/IP array (PosB[k - 1], stored as the attribute Bk of the frame's row).
 struct TRecInfo {
-    std::uint8_t Dim = 0;
+    std::uint8_t Dim = 0;  // the frame list's Dimension, as the byte map keeps it
     std::array<std::uint16_t, kFrameBytes> PosB{kNotMapped, kNotMapped, kNotMapped, kNotMapped,
                                                 kNotMapped, kNotMapped, kNotMapped, kNotMapped};
 
@@ -38,13 +39,10 @@ struct ByteMapKind {
     std::int32_t defaultArraySize;                   // when ParGen.xml is missing or the size is not a number
     bool sendFrames;                                 // the frames come from the send list
     const char* infoRoot;                            // root element of the byte-map file
-    int textBase;                                    // first entry of the window's block of texts
+    const byte_map_text::Numbers& texts;             // the window's texts
     bool checksDoubleUse;                            // an input byte may be written by one CAN byte only
     std::filesystem::path ProjectFiles::*frameFile;  // the frame-list file it follows
     std::filesystem::path ProjectFiles::*infoFile;   // its own file
-
-    int rangeErrorText(int byteNumber) const { return textBase + 15 + byteNumber; }
-    int rangeErrorTail() const { return textBase + 24; }
 };
 
 extern const ByteMapKind kReceiveByteMap;  // Receive_Info.xml over the input array

@@ -26,11 +26,6 @@ constexpr int kRowHeight = 20;
 constexpr int kCellMargins = 12;
 constexpr int kMinLastColumnWidth = 80;
 
-// Offsets of the texts from a list's first entry, behind its column headers.
-constexpr int kFirstHeaderText = 6;
-constexpr int kDeleteQuestionAfterHeaders = 6;
-constexpr int kDropQuestionAfterHeaders = 7;
-
 // Free text. A cell shows at most its first characters, so that a value of megabytes
 // read from a file does not stall every repaint; the cell and the editor keep it whole.
 class CellTextDelegate : public QStyledItemDelegate {
@@ -106,10 +101,11 @@ const char* kTableStyle =
 
 }  // namespace
 
-FrameListDialog::FrameListDialog(AppContext& context, const char* objectName, int firstText,
-                                 int numberColumnWidth, std::vector<FrameColumn> dataColumns, QWidget* parent)
+FrameListDialog::FrameListDialog(AppContext& context, const char* objectName,
+                                 const frame_list_text::Numbers& texts, int numberColumnWidth,
+                                 std::vector<FrameColumn> dataColumns, QWidget* parent)
     : PanelDialog(context, objectName, parent),
-      firstText_(firstText),
+      texts_(texts),
       dataColumns_(std::move(dataColumns)),
       fileChoice_([](QWidget* parent, const QString& caption, const QString& filter) {
           return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
@@ -202,19 +198,19 @@ void FrameListDialog::placeImportButton() {
 }
 
 void FrameListDialog::Set_Lang() {
-    setTitleTexts(firstText_, firstText_ + 1);
+    setTitleTexts(texts_.caption, texts_.description);
     // The table has no caption of its own: it is named after the window's description.
-    showTexts(context_.texts, {{sga_, firstText_ + 1, ControlText::Name},
-                               {Btn_OK, firstText_ + 2},
-                               {Btn_Cancel, firstText_ + 3},
-                               {Btn_DelRow, firstText_ + 4},
-                               {Btn_InsRow, firstText_ + 5},
+    showTexts(context_.texts, {{sga_, texts_.description, ControlText::Name},
+                               {Btn_OK, texts_.ok},
+                               {Btn_Cancel, texts_.cancel},
+                               {Btn_DelRow, texts_.deleteRow},
+                               {Btn_InsRow, texts_.insertRow},
                                {Btn_ImportDbc, dbc_text::kImportButton},
                                {Btn_ImportDbc, dbc_text::kImportButton, ControlText::Name},
                                {Btn_ImportDbc, dbc_text::kImportHint, ControlText::Hint}});
     placeImportButton();
     for (int column = 0; column < columnCount(); ++column)
-        sga_->cells()->setHeaderData(column, Qt::Horizontal, text(firstText_ + kFirstHeaderText + column));
+        sga_->cells()->setHeaderData(column, Qt::Horizontal, text(texts_.firstHeader + column));
     fitColumnsToTheirTexts();
 }
 
@@ -313,8 +309,7 @@ void FrameListDialog::Btn_DelRowClick() {
     const int row = currentGridRow(sga_);
     if (row < 1)
         return;
-    const int question = firstText_ + kFirstHeaderText + columnCount() + kDeleteQuestionAfterHeaders;
-    if (context_.messages.question(text(question) + QString::number(row)))
+    if (context_.messages.question(text(texts_.deleteQuestion) + QString::number(row)))
         Delete_Row(row, sga_);
 }
 
@@ -352,8 +347,7 @@ void FrameListDialog::bitbtn1Click() {
         const FrameRows rows = tableRows();
         // Rows below the first empty Cob-ID are not part of the list: say so before
         // they are lost.
-        const int question = firstText_ + kFirstHeaderText + columnCount() + kDropQuestionAfterHeaders;
-        if (holdsDataBelowFrameRun(rows) && !context_.messages.question(text(question)))
+        if (holdsDataBelowFrameRun(rows) && !context_.messages.question(text(texts_.dropBelowEmptyQuestion)))
             return;
         saveRows(rows);
         accept();

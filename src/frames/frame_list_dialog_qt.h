@@ -7,6 +7,7 @@
 
 #include "frames/dbc_import.h"
 #include "frames/frame_lists.h"
+#include "language/text_numbers.h"
 #include "ui/panel_dialog_qt.h"
 
 namespace velmora {
@@ -35,13 +36,14 @@ public:
     using FileChoice = std::function<QString(QWidget*, const QString&, const QString&)>;
     void setFileChoice(FileChoice choice) { fileChoice_ = std::move(choice); }
 
-    FrameListDialog(AppContext& context, const char* objectName, int firstText, int numberColumnWidth,
-                    std::vector<FrameColumn> dataColumns, QWidget* parent);
+    FrameListDialog(AppContext& context, const char* objectName, const frame_list_text::Numbers& texts,
+                    int numberColumnWidth, std::vector<FrameColumn> dataColumns, QWidget* parent);
 
     void Set_Lang() override;
     // Rebuilds the table from the list's file.
     void FormShow();
     // Shows the first failure of the table's frames; true when all are valid.
+    // The dialog's data check under its fixed name controllo_dati.
     bool controllo_dati();
 
     void Insert_Row(int Num_Row, EditableTable* app_SGA);
@@ -102,7 +104,7 @@ private:
     void placeImportButton();
     void bitbtn1Click();
 
-    int firstText_;
+    const frame_list_text::Numbers& texts_;
     std::vector<FrameColumn> dataColumns_;
     EditableTable* sga_ = nullptr;
     QPushButton* Btn_OK = nullptr;

@@ -10,6 +10,7 @@
 #include "base/text_utils.h"
 #include "base/xml_file.h"
 #include "frames/project_files.h"
+#include "language/text_numbers.h"
 #include "language/text_table.h"
 
 namespace velmora {
@@ -41,7 +42,7 @@ struct Layout<ReceiveFrame> {
     static constexpr std::array<const char*, 3> integers{kCobIdAttribute, kDimensionAttribute,
                                                          kTimeOutAttribute};
     static constexpr int minDimension = 1;
-    static constexpr int firstCheckText = 1912;
+    static constexpr const frame_list_text::Numbers& texts = frame_list_text::kReceive;
 };
 
 template <>
@@ -58,17 +59,7 @@ struct Layout<SendFrame> {
     static constexpr std::array<const char*, 3> integers{kCobIdAttribute, kDimensionAttribute,
                                                          kTimerSendAttribute};
     static constexpr int minDimension = 0;
-    static constexpr int firstCheckText = 2113;
-};
-
-// Offsets of the check texts from the list's "Error row " entry.
-enum CheckText {
-    kErrorRow = 0,
-    kTypeInvalid = 1,
-    kId11OutOfRange = 2,
-    kId29OutOfRange = 3,
-    kDimension = 4,
-    kTime = 5
+    static constexpr const frame_list_text::Numbers& texts = frame_list_text::kSend;
 };
 
 constexpr std::uint32_t kMaxId11 = 0x7FF;
@@ -87,37 +78,37 @@ bool numberWithin(const std::string& text, std::int32_t minimum, std::int32_t ma
     return value && *value >= minimum && *value <= maximum;
 }
 
-// The first rule a frame breaks, as an offset of its check text.
+// The first rule a frame breaks, as the text number of its message.
 template <class Frame>
-std::optional<CheckText> firstBrokenRule(const Frame& frame) {
+std::optional<int> firstBrokenRule(const Frame& frame) {
+    const frame_list_text::Numbers& rules = Layout<Frame>::texts;
     switch (identifierFormat(frame.Type)) {
         case IdentifierFormat::Unknown:
-            return kTypeInvalid;
+            return rules.typeInvalid;
         case IdentifierFormat::Bits11:
             if (!identifierWithin(frame.Cob_Id, kMaxId11))
-                return kId11OutOfRange;
+                return rules.id11OutOfRange;
             break;
         case IdentifierFormat::Bits29:
             if (!identifierWithin(frame.Cob_Id, kMaxId29))
-                return kId29OutOfRange;
+                return rules.id29OutOfRange;
             break;
     }
     if (!numberWithin(frame.Dimension, Layout<Frame>::minDimension, kMaxDimension))
-        return kDimension;
+        return rules.dimensionOutOfRange;
     if (!numberWithin(frame.*Layout<Frame>::time, 0, kMaxTime))
-        return kTime;
+        return rules.timeOutOfRange;
     return std::nullopt;
 }
 
 template <class Frame>
 std::vector<FrameCheckFailure> checkFrames(const std::vector<Frame>& frames, const TextTable& texts) {
-    const int base = Layout<Frame>::firstCheckText;
     const std::size_t count = std::min(frames.size(), static_cast<std::size_t>(kMaxFrameRows));
     std::vector<FrameCheckFailure> failures;
     for (std::size_t index = 0; index < count; ++index) {
-        if (const std::optional<CheckText> broken = firstBrokenRule(frames[index]))
-            failures.push_back(
-                {index + 1, texts[base + kErrorRow] + std::to_string(index + 1) + texts[base + *broken]});
+        if (const std::optional<int> broken = firstBrokenRule(frames[index]))
+            failures.push_back({index + 1, texts[Layout<Frame>::texts.errorRow] + std::to_string(index + 1) +
+                                               texts[*broken]});
     }
     return failures;
 }

@@ -112,6 +112,7 @@ std::vector<FrameCheckFailure> frameListFailures(const std::vector<SendFrame>& f
 
 // The data check of a frame list: the first failure as the message the user sees
 // ("Error row " + row number + the rule's text), or nothing when every frame is valid.
+// The dialogs' data check under its fixed name controllo_dati; frameListFailures lists all.
 std::optional<std::string> controllo_dati(const std::vector<ReceiveFrame>& frames, const TextTable& texts);
 std::optional<std::string> controllo_dati(const std::vector<SendFrame>& frames, const TextTable& texts);
 

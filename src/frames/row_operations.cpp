@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "language/text_numbers.h"
+
 namespace velmora {
 namespace {
 
@@ -65,16 +67,16 @@ bool isRowInUse(const TextGrid& grid, int row) {
 bool Paste_Grid_Row(TextGrid& grid, int row, bool copied, const std::vector<std::string>& clipboard,
                     const PastePrompts& prompts) {
     if (!copied) {
-        prompts.error(kTextNothingCopied);
+        prompts.error(row_text::kNothingCopied);
         return false;
     }
     if (static_cast<int>(clipboard.size()) != grid.columnCount() - 1) {
-        prompts.error(kTextCopyHasOtherColumns);
+        prompts.error(row_text::kCopyHasOtherColumns);
         return false;
     }
     if (!isDataRow(grid, row))
         return false;
-    if (isRowInUse(grid, row) && !prompts.question(kTextRowInUse))
+    if (isRowInUse(grid, row) && !prompts.question(row_text::kRowInUse))
         return false;
     for (int column = 1; column < grid.columnCount(); ++column)
         grid.setCell(column, row, clipboard[static_cast<std::size_t>(column - 1)]);

@@ -37,11 +37,6 @@ private:
     std::vector<std::vector<std::string>> cells_;
 };
 
-// Texts of the paste operation.
-inline constexpr int kTextRowInUse = 1800;
-inline constexpr int kTextCopyHasOtherColumns = 1801;
-inline constexpr int kTextNothingCopied = 1802;
-
 // Inserts a blank row at `row`; the content of the last row is pushed out.
 void Insert_Grid_Row(int row, TextGrid& grid);
 // Deletes `row`; the rows below move up and the last row is left empty.
@@ -61,8 +56,9 @@ struct PastePrompts {
 };
 
 // Pastes the clipboard into `row`. `copied` says whether a row was copied since the
-// dialog was shown (text 1802 when not); a clipboard of another column count is
-// refused with 1801; a row in use is overwritten only after Yes to 1800. Returns
+// dialog was shown (row_text::kNothingCopied when not); a clipboard of another column
+// count is refused with kCopyHasOtherColumns; a row in use is overwritten only after Yes
+// to kRowInUse. Returns
 // whether the row was written.
 bool Paste_Grid_Row(TextGrid& grid, int row, bool copied, const std::vector<std::string>& clipboard,
                     const PastePrompts& prompts);

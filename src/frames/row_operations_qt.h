@@ -67,7 +67,8 @@ int currentGridRow(const QTableView* table);
 void Insert_Grid_Row(int row, EditableTable* grid);
 void Delete_Grid_Row(int row, EditableTable* grid);
 void Copy_Grid_Row(EditableTable* grid, int row, Workspace& workspace);
-// Shows 1802, 1801 or asks 1800 through the context's message service.
+// Shows the paste refusals or asks whether to overwrite (row_text) through the
+// context's message service.
 void Paste_Grid_Row(EditableTable* grid, int row, bool copied, AppContext& context,
                     const std::set<int>& checkBoxColumns = {});
 // Fits column `column` to its content after a double click on the header row (grid

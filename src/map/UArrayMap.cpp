@@ -1,6 +1,5 @@
 #include "map/UArrayMap.h"
 
-#include <QAbstractTableModel>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFileDialog>
@@ -13,9 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
-#include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -25,7 +22,11 @@
 #include "base/numbers.h"
 #include "dbc/dbc_messages.h"
 #include "frames/byte_map_dialog_qt.h"
+#include "map/array_map_export.h"
+#include "map/array_map_models_qt.h"
 #include "map/array_map_paint_qt.h"
+#include "map/array_map_pdf_qt.h"
+#include "map/automap.h"
 #include "map/dbc_export.h"
 
 namespace velmora {
@@ -42,8 +43,6 @@ constexpr int kCellWidth = 42;
 constexpr int kCellHeight = 20;
 constexpr int kSideColumnWidth = 300;  // at least
 constexpr int kMargin = 12;
-
-enum class CellFilter { All, Mapped, Free, Problems };
 
 std::size_t sideIndex(ArraySide side) {
     return side == ArraySide::Input ? 0 : 1;
@@ -71,252 +70,7 @@ bool frameMatches(const MapFrame& frame, const QString& search) {
            qs(frame.mnemonic).contains(wanted, Qt::CaseInsensitive);
 }
 
-QString userText(const ArrayMapSide& side, std::size_t row, int dataByte, const AppContext& context) {
-    const MapFrame* frame = side.frame(row);
-    return context.text(tx::kFrame) + QString::number(row) + QStringLiteral(" (") +
-           qs(cobIdText(frame ? frame->cobId : std::string())) + QStringLiteral(")") +
-           context.text(tx::kDataByte) + QString::number(dataByte);
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------
-// The grid of one array: 16 byte cells a line, the offsets as row labels.
-
-class ArrayGridModel : public QAbstractTableModel {
-public:
-    ArrayGridModel(const AppContext& context, QObject* parent)
-        : QAbstractTableModel(parent), context_(context) {}
-
-    void setSide(const ArrayMapSide* side) {
-        beginResetModel();
-        side_ = side;
-        index_ = side ? PositionIndex(*side) : PositionIndex();
-        endResetModel();
-    }
-    void setView(const std::set<std::size_t>& found, CellFilter filter) {
-        found_ = found;
-        filter_ = filter;
-        if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, kGridColumns - 1));
-    }
-
-    int position(const QModelIndex& index) const { return index.row() * kGridColumns + index.column(); }
-    bool exists(const QModelIndex& index) const {
-        return index.isValid() && position(index) < index_.shownPositions();
-    }
-    const ArrayUse* firstUse(const QModelIndex& index) const { return index_.firstUse(position(index)); }
-    GridCell cell(const QModelIndex& index) const {
-        return gridCell(index_.firstUse(position(index)), index_.userCount(position(index)));
-    }
-    bool highlighted(const QModelIndex& index) const {
-        for (const ArrayUse& use : index_.users(position(index)))
-            if (found_.contains(use.frameRow))
-                return true;
-        return false;
-    }
-    bool dimmed(const QModelIndex& index) const {
-        if (!exists(index))
-            return true;
-        const ArrayUse* use = firstUse(index);
-        switch (filter_) {
-            case CellFilter::All:
-                return false;
-            case CellFilter::Mapped:
-                return !use;
-            case CellFilter::Free:
-                return use != nullptr;
-            case CellFilter::Problems:
-                return !use || use->state != UseState::DoubleUse;
-        }
-        return false;
-    }
-    bool rowShown(int row) const {
-        for (int column = 0; column < kGridColumns; ++column)
-            if (!dimmed(index(row, column)))
-                return true;
-        return false;
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : (index_.shownPositions() + kGridColumns - 1) / kGridColumns;
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : kGridColumns;
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return exists(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!exists(index))
-            return {};
-        switch (role) {
-            case Qt::DisplayRole:
-                return cell(index).text;
-            case Qt::BackgroundRole:
-                return cell(index).background;
-            case Qt::ForegroundRole:
-                return cell(index).textColour;
-            case Qt::ToolTipRole:
-            case Qt::AccessibleTextRole:
-                return toolTip(index);
-            default:
-                return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role == Qt::TextAlignmentRole)
-            return orientation == Qt::Vertical ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                               : QVariant(Qt::AlignCenter);
-        if (role != Qt::DisplayRole)
-            return {};
-        return orientation == Qt::Horizontal ? QStringLiteral("+%1").arg(section)
-                                             : QString::number(section * kGridColumns);
-    }
-
-private:
-    QString toolTip(const QModelIndex& index) const {
-        const int at = position(index);
-        const QString byte = context_.text(tx::kByte) + QString::number(at);
-        const std::span<const ArrayUse> users = index_.users(at);
-        if (users.empty())
-            return byte + context_.text(tx::kFree);
-        QStringList lines{byte};
-        for (const ArrayUse& use : users)
-            lines << userText(*side_, use.frameRow, use.dataByte, context_);
-        if (users.front().state == UseState::DoubleUse)
-            lines << context_.text(tx::kDoubleUseNote);
-        else if (users.front().state == UseState::FanOut)
-            lines << context_.text(tx::kFanOutNote);
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    const AppContext& context_;
-    const ArrayMapSide* side_ = nullptr;
-    PositionIndex index_;
-    std::set<std::size_t> found_;
-    CellFilter filter_ = CellFilter::All;
-};
-
-// Paints the cells the way the printable page does.
-class ArrayCellDelegate : public QStyledItemDelegate {
-public:
-    ArrayCellDelegate(ArrayGridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        if (!model_->exists(index)) {
-            painter->fillRect(option.rect, kDimmedCellColour);
-            return;
-        }
-        painter->setFont(option.font);
-        paintGridCell(*painter, option.rect, model_->cell(index), model_->highlighted(index),
-                      model_->dimmed(index));
-        if (option.state & QStyle::State_HasFocus) {
-            painter->save();
-            painter->setPen(QPen(QColor(32, 32, 32), 1, Qt::DotLine));
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-        }
-    }
-
-private:
-    ArrayGridModel* model_;
-};
-
-// ---------------------------------------------------------------------------------
-// The legend: the frames of the array shown, each with its colour.
-
-class FrameLegendModel : public QAbstractTableModel {
-public:
-    FrameLegendModel(const AppContext& context, QObject* parent)
-        : QAbstractTableModel(parent), context_(context) {}
-
-    void setSide(const ArrayMapSide* side) {
-        beginResetModel();
-        side_ = side;
-        endResetModel();
-    }
-    void setFound(const std::set<std::size_t>& found) {
-        found_ = found;
-        if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
-    void retext() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
-    const MapFrame* frame(int row) const {
-        return side_ ? side_->frame(static_cast<std::size_t>(row) + 1) : nullptr;
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !side_ ? 0 : static_cast<int>(side_->frames.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        const MapFrame* shown = frame(index.row());
-        if (!shown)
-            return {};
-        switch (role) {
-            case Qt::DisplayRole:
-                return text(*shown, index.column());
-            case Qt::DecorationRole:
-                return index.column() == 0 ? QVariant(frameColour(shown->row)) : QVariant();
-            case Qt::FontRole: {
-                if (!found_.contains(shown->row))
-                    return {};
-                QFont font = velmoraFont();
-                font.setBold(true);
-                return font;
-            }
-            case Qt::ForegroundRole:
-                return shown->hasProblem ? QVariant(kDoubleUseColour) : QVariant();
-            case Qt::ToolTipRole:
-                return problemsOf(*shown);
-            default:
-                return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Vertical)
-            return QString::number(section + 1);
-        static constexpr int kHeadings[] = {tx::kCobId, tx::kFormat, tx::kBytes, tx::kMnemonic};
-        return section >= 0 && section < 4 ? context_.text(kHeadings[section]) : QString();
-    }
-
-private:
-    QString text(const MapFrame& shown, int column) const {
-        switch (column) {
-            case 0:
-                return qs(cobIdText(shown.cobId));
-            case 1:
-                return QString::number(shown.format) + context_.text(tx::kBits);
-            case 2:
-                return QString::number(shown.dimension);
-            default:
-                return qs(shown.mnemonic);
-        }
-    }
-    QString problemsOf(const MapFrame& shown) const {
-        QStringList lines;
-        for (const FileProblem& problem : side_->problems)
-            if (problem.row == shown.row)
-                lines << qs(problem.message);
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    const AppContext& context_;
-    const ArrayMapSide* side_ = nullptr;
-    std::set<std::size_t> found_;
-};
-
-// ---------------------------------------------------------------------------------
-// The window
 
 TFArrayMap::TFArrayMap(AppContext& context, ByteMapDialog* receiveMap, ByteMapDialog* sendMap,
                        QWidget* parent)
@@ -751,10 +505,6 @@ void TFArrayMap::exportTo(const QString& file) {
         }
     });
 }
-
-}  // namespace velmora
-
-namespace velmora {
 
 QString TFArrayMap::proposedDbcFile() const {
     const Workspace& workspace = context_.workspace;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,10 @@ const char* stateName(UseState state);
 // One frame of a list as the map shows it.
 struct MapFrame {
     std::size_t row = 0;      // from 1, in file order
-    std::string cobId;        // the stored text
-    int format = 11;          // 11 or 29 bits, by the frame check's type comparison
-    int dimension = 0;        // data bytes the map reads for it (0 .. 8)
-    std::string mnemonic;     // the stored text
+    std::string cobId;        // the stored text of Cob_Id
+    int format = 11;          // 11 or 29 bits, by the frame check's comparison of Type
+    int dimension = 0;        // data bytes the map reads for it (0 .. 8): Dimension, as kept
+    std::string mnemonic;     // the stored text of Mnemonic
     bool hasProblem = false;  // something of its row the compilation refuses
 };
 
@@ -107,63 +108,44 @@ ArrayMapSide readArrayMapSide(ArraySide side, const ProjectFiles& files);
 // Both arrays of a configuration; throws FileError as readArrayMapSide.
 ArrayMap readArrayMap(const ProjectFiles& files);
 
-// An identifier as the exports show it: "0x" and upper-case hex digits without leading
-// zeros, or the stored text when it is not a number (or negative).
+// An identifier as the map and its exports show it: "0x" and upper-case hex digits
+// without leading zeros, or the stored text when it is not a number (or negative).
 std::string cobIdText(const std::string& stored);
 
-// The exports of the map.
-//   csv   ";"-separated, the header line, then one line per use: input before output,
-//         each by position, frame row, data byte. A field holding ";", a quote or a
-//         line break is quoted, inner quotes doubled.
-//   json  {"input": {...}, "output": {...}}, each with size, uses, unmapped and the
-//         problems of its files.
-//   text  per array a grid of 16 positions a line and the list of its problems.
-inline constexpr const char* kArrayMapCsvHeader =
-    "array;position;frame_row;cob_id;type;data_byte;mnemonic;state";
-std::string arrayMapCsv(const ArrayMap& map);
-std::string arrayMapJson(const ArrayMap& map);
-std::string arrayMapText(const ArrayMap& map);
+// The grids of an array, in the window, on the printable page and in the text export,
+// show 16 positions a line.
+inline constexpr int kGridColumns = 16;
 
-// A CSV field, quoted when it must be.
-std::string csvField(const std::string& text);
+// Positions the map can show of an array of `size` bytes: a file holds at most 65534
+// (65535 is "not mapped").
+std::int32_t positionsShown(std::int32_t size);
 
-// Automatic assignment of the unmapped data bytes of one array: the lowest free
-// positions of the array, frames in file order and bytes ascending; a position already
-// used (inside the array) is never given again, and positions beyond the array stay as
-// they are.
-struct Assignment {
-    std::size_t frameRow = 0;
-    int dataByte = 0;
-    std::uint16_t position = 0;
+// A problem of a byte-map position: only those name a data byte.
+bool isPositionProblem(const FileProblem& problem);
 
-    bool operator==(const Assignment&) const = default;
+// The positions of an array with the index of their first use: what a grid needs to
+// show a cell without searching.
+class PositionIndex {
+public:
+    PositionIndex() = default;
+    explicit PositionIndex(const ArrayMapSide& side);
+
+    int shownPositions() const { return static_cast<int>(first_.size()); }
+    // The first use of a position of the grid and how many there are.
+    const ArrayUse* firstUse(int position) const;
+    std::size_t userCount(int position) const;
+    // Every use of a position of the grid, by frame row and data byte.
+    std::span<const ArrayUse> users(int position) const;
+
+private:
+    const ArrayMapSide* side_ = nullptr;
+    std::vector<std::uint32_t> first_;  // index into side_->uses, or kNone
+    std::vector<std::uint16_t> count_;
 };
-
-struct AutomapPlan {
-    std::vector<Assignment> assigned;  // in assigning order
-    std::vector<TRecInfo> records;     // the byte map with the assignments
-    std::size_t needed = 0;            // unmapped data bytes
-    std::size_t free = 0;              // free positions of the array
-    // Set when the map must not be written: the frame list or the byte map holds what
-    // the compilation refuses (writing would lose the stored text or map frames that
-    // only look empty). The text names the first such problem.
-    std::optional<std::string> blockedBy;
-
-    std::size_t missing() const { return needed > free ? needed - free : 0; }
-    bool canWrite() const { return !blockedBy && missing() == 0; }
-};
-
-AutomapPlan planAutomap(const ArrayMapSide& side);
-
-// The refusal of a plan that cannot be written, in words, or nothing.
-std::string automapRefusal(const ArrayMapSide& side, const AutomapPlan& plan);
-
-// Plans for the map just read from `files` and, when the plan can be written and
-// assigns anything, writes the byte-map file through its one writer (whole,
-// atomically). Returns the plan; writes nothing when !plan.canWrite(). Throws FileError
-// when the file cannot be written.
-AutomapPlan automap(const ArrayMapSide& side, const ProjectFiles& files);
-// The same after reading the array's files; FileError also for one that cannot be read.
-AutomapPlan automap(ArraySide side, const ProjectFiles& files);
 
 }  // namespace velmora
+
+// The exports and automatic mapping have headers of their own; included here until every
+// user of the map's header names what it uses.
+#include "map/array_map_export.h"
+#include "map/automap.h"

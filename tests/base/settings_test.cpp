@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "base/settings.h"
 #include "base/xml_file.h"
+#include "language/text_numbers.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -269,7 +270,7 @@ TEST_F(StartUp, MalformedSettingsAreToldOnceAndStartUpCompletes) {
     writeBytes(dir / "Velmora.xml", "<Conf_Settings><lastlang>");
     const auto problems = startUpWorkspace(workspace, texts, dir.path());
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].rfind(texts[kTextSettingsUnreadable], 0), 0u);
+    EXPECT_EQ(problems[0].rfind(texts[main_window_text::kSettingsUnreadable], 0), 0u);
     EXPECT_NE(problems[0].find("Velmora.xml"), std::string::npos);
     EXPECT_EQ(valuesOf(workspace), kDefaults);
     EXPECT_EQ(texts.TextCount(), TextTable::kTextCount);

@@ -27,8 +27,8 @@ BusSummaryReport trafficOf(const std::vector<BusFrame>& frames) {
 std::string rowsText(const std::vector<ReceiveFrame>& frames) {
     std::string text;
     for (const ReceiveFrame& frame : frames)
-        text += frame.Cob_Id + "|" + frame.Type + "|" + frame.Dimension + "|" + frame.TimeOut + "|" + frame.Mnemonic +
-                "\n";
+        text += frame.Cob_Id + "|" + frame.Type + "|" + frame.Dimension + "|" + frame.TimeOut + "|" +
+                frame.Mnemonic + "\n";
     return text;
 }
 
@@ -43,18 +43,21 @@ TEST(BusLearn, RowsAsTheUserWouldTypeThem) {
     database.messages = {sameNumber11, engine};
     LearnOptions options;
     options.database = &database;
-    const LearnedFrames learned = learnReceiveFrames(
-        trafficOf({
-            // 0x1A5 of 29 bits: lengths 8, 8, 6; gaps 10 ms and 10.0004 ms: median 10 ms.
-            Frame(0, 0x1A5).extended().counting(8), Frame(10000, 0x1A5).extended().counting(8),
-            Frame(20004, 0x1A5).extended().counting(6),
-            // 0x18FEF100: lengths 4 and 5 twice each (the longer wins); median 3.3334 ms.
-            Frame(0, 0x18FEF100).extended().counting(4), Frame(3334, 0x18FEF100).extended().counting(5),
-            Frame(6668, 0x18FEF100).extended().counting(4), Frame(10002, 0x18FEF100).extended().counting(5),
-            // 0x7 seen once.
-            Frame(5, 0x7).counting(1),
-        }),
-        {}, options, englishTexts());
+    const LearnedFrames learned =
+        learnReceiveFrames(trafficOf({
+                               // 0x1A5 of 29 bits: lengths 8, 8, 6; gaps 10 ms and 10.0004 ms: median 10 ms.
+                               Frame(0, 0x1A5).extended().counting(8),
+                               Frame(10000, 0x1A5).extended().counting(8),
+                               Frame(20004, 0x1A5).extended().counting(6),
+                               // 0x18FEF100: lengths 4 and 5 twice each (the longer wins); median 3.3334 ms.
+                               Frame(0, 0x18FEF100).extended().counting(4),
+                               Frame(3334, 0x18FEF100).extended().counting(5),
+                               Frame(6668, 0x18FEF100).extended().counting(4),
+                               Frame(10002, 0x18FEF100).extended().counting(5),
+                               // 0x7 seen once.
+                               Frame(5, 0x7).counting(1),
+                           }),
+                           {}, options, englishTexts());
     EXPECT_EQ(rowsText(learned.frames),
               "0x7|2.0A (11 bits)|1|0|\n"
               "0x1A5|2.0B (29 bits)|8|30|\n"
@@ -66,10 +69,10 @@ TEST(BusLearn, RowsAsTheUserWouldTypeThem) {
 TEST(BusLearn, TheFactorMultipliesTheMedianPeriodAndTheListsLargestTimeBoundsIt) {
     LearnOptions options;
     options.timeoutFactor = 10;
-    const LearnedFrames learned = learnReceiveFrames(
-        trafficOf({Frame(0, 0x10).counting(1), Frame(1500, 0x10).counting(1), Frame(0, 0x11).counting(1),
-                   Frame(4000000000, 0x11).counting(1)}),
-        {}, options, englishTexts());
+    const LearnedFrames learned =
+        learnReceiveFrames(trafficOf({Frame(0, 0x10).counting(1), Frame(1500, 0x10).counting(1),
+                                      Frame(0, 0x11).counting(1), Frame(4000000000, 0x11).counting(1)}),
+                           {}, options, englishTexts());
     ASSERT_EQ(learned.frames.size(), 2u);
     EXPECT_EQ(learned.frames[0].TimeOut, "15");
     EXPECT_EQ(learned.frames[1].TimeOut, "10000000");
@@ -79,32 +82,35 @@ TEST(BusLearn, LearnsOnlyWhatTheListLacksAndTellsWhatItPassesOver) {
     const std::vector<ReceiveFrame> existing{{"0x10", "2.0A (11 bits)", "8", "0", ""},
                                              {"18", "2.0B (29 bits)", "8", "0", ""}};
     const LearnedFrames learned = learnReceiveFrames(
-        trafficOf({Frame(0, 0x10).counting(8), Frame(0, 0x10).extended().counting(8), Frame(0, 0x12).extended().counting(8),
-                   Frame(0, 0x20).remote(8), Frame(0, 0x21).fd().counting(8), Frame(0, 0x22),
-                   testing::errorFrameOn(0, 0)}),
+        trafficOf({Frame(0, 0x10).counting(8), Frame(0, 0x10).extended().counting(8),
+                   Frame(0, 0x12).extended().counting(8), Frame(0, 0x20).remote(8),
+                   Frame(0, 0x21).fd().counting(8), Frame(0, 0x22), testing::errorFrameOn(0, 0)}),
         existing, {}, englishTexts());
     EXPECT_EQ(rowsText(learned.frames), "0x10|2.0B (29 bits)|8|0|\n")
         << "0x10 is listed with 11 bits only; 18 is 0x12 with 29 bits";
-    EXPECT_EQ(learned.notes, (std::vector<std::string>{
-                                 "COB ID 0x20 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames",
-                                 "COB ID 0x21 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames",
-                                 "COB ID 0x22 (11 bits) is not learned: its frames carry no data bytes"}));
+    EXPECT_EQ(learned.notes,
+              (std::vector<std::string>{
+                  "COB ID 0x20 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames",
+                  "COB ID 0x21 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames",
+                  "COB ID 0x22 (11 bits) is not learned: its frames carry no data bytes"}));
 }
 
 TEST(BusLearn, NamedIdentifiersOnlyAndThoseTheBusDoesNotCarry) {
     LearnOptions options;
     for (const char* text : {"0x10", "0x80000020", "0x30", "0x40"})
         options.identifiers.push_back(*learnIdentifierOf(text));
-    const LearnedFrames learned = learnReceiveFrames(
-        trafficOf({Frame(0, 0x10).counting(1), Frame(0, 0x10).extended().counting(2), Frame(0, 0x20).counting(3),
-                   Frame(0, 0x20).extended().counting(4), Frame(0, 0x30).counting(5), Frame(0, 0x50).counting(6)}),
-        {{"0x30", "2.0A (11 bits)", "5", "0", ""}}, options, englishTexts());
+    const LearnedFrames learned =
+        learnReceiveFrames(trafficOf({Frame(0, 0x10).counting(1), Frame(0, 0x10).extended().counting(2),
+                                      Frame(0, 0x20).counting(3), Frame(0, 0x20).extended().counting(4),
+                                      Frame(0, 0x30).counting(5), Frame(0, 0x50).counting(6)}),
+                           {{"0x30", "2.0A (11 bits)", "5", "0", ""}}, options, englishTexts());
     EXPECT_EQ(rowsText(learned.frames),
               "0x10|2.0A (11 bits)|1|0|\n"
               "0x10|2.0B (29 bits)|2|0|\n"
               "0x20|2.0B (29 bits)|4|0|\n")
         << "an identifier without the extended flag names both formats";
-    EXPECT_EQ(learned.notes, (std::vector<std::string>{"COB ID 0x30 (11 bits) is already in the receive list"}));
+    EXPECT_EQ(learned.notes,
+              (std::vector<std::string>{"COB ID 0x30 (11 bits) is already in the receive list"}));
     EXPECT_EQ(learned.missing, (std::vector<std::string>{"0x40"}));
 }
 
@@ -152,7 +158,8 @@ protected:
 };
 
 TEST_F(AppendLearned, AppendsBehindTheRowsThroughTheListsWriter) {
-    const FrameListAppend added = appendLearnedFrames(project.files().receiveFrames, learned(2), englishTexts());
+    const FrameListAppend added =
+        appendLearnedFrames(project.files().receiveFrames, learned(2), englishTexts());
     ASSERT_FALSE(added.refusal) << *added.refusal;
     EXPECT_EQ(added.firstRow, 2u);
     EXPECT_EQ(loadReceiveFrames(project.files().receiveFrames).size(), 3u);
@@ -161,7 +168,8 @@ TEST_F(AppendLearned, AppendsBehindTheRowsThroughTheListsWriter) {
 
 TEST_F(AppendLearned, RefusesBeyondTheListsRowsAndWritesNothing) {
     const std::string before = listText();
-    const FrameListAppend added = appendLearnedFrames(project.files().receiveFrames, learned(500), englishTexts());
+    const FrameListAppend added =
+        appendLearnedFrames(project.files().receiveFrames, learned(500), englishTexts());
     ASSERT_TRUE(added.refusal);
     EXPECT_EQ(*added.refusal, "Too many frames to learn: 500. Only 499 fit in the receive list.");
     EXPECT_EQ(listText(), before);

@@ -19,12 +19,12 @@ using testing::Frame;
 std::string told(ReceiveReplay& replay) {
     std::ostringstream out;
     for (const InputChange& c : replay.takeChanges())
-        out << c.timeMicros << " in" << c.position << " " << int(c.oldValue) << ">" << int(c.newValue) << " row"
-            << c.frameRow << " b" << c.dataByte << "\n";
+        out << c.timeMicros << " in" << c.position << " " << int(c.oldValue) << ">" << int(c.newValue)
+            << " row" << c.frameRow << " b" << c.dataByte << "\n";
     for (const ReplayEvent& e : replay.takeEvents())
         out << e.timeMicros << " " << replayEventName(e.kind) << " row"
-            << (e.frameRow ? std::to_string(*e.frameRow) : "-") << " id" << e.identifier << (e.extended ? "x" : "")
-            << (e.length ? " len" + std::to_string(*e.length) : "") << "\n";
+            << (e.frameRow ? std::to_string(*e.frameRow) : "-") << " id" << e.identifier
+            << (e.extended ? "x" : "") << (e.length ? " len" + std::to_string(*e.length) : "") << "\n";
     return out.str();
 }
 
@@ -40,7 +40,7 @@ TEST(ReceiveReplay, CopiesTheCarriedBytesToTheEntrysPositionsAndLeavesTheOthers)
     const CompiledFrames table = compiledFrames({Entry(1, 0x123).dimension(3).at({4, kNotMapped, 2})});
     ReceiveReplay replay(table);
     replay.feed(Frame(10, 0x123).data({7, 8, 9}));
-    replay.feed(Frame(20, 0x123).data({7, 1}));  // short: byte 3's position keeps its 9
+    replay.feed(Frame(20, 0x123).data({7, 1}));     // short: byte 3's position keeps its 9
     replay.feed(Frame(30, 0x123).data({7, 8, 9}));  // the same bytes: no change
     replay.finish();
     EXPECT_EQ(told(replay),
@@ -95,17 +95,19 @@ TEST(ReceiveReplay, EveryEntryOfAnIdentifierTakesTheBytesInRowOrder) {
 
 TEST(ReceiveReplay, ToldOnceEachUnknownIdentifierAndEachOtherLength) {
     const CompiledFrames table = compiledFrames({Entry(1, 0x10).dimension(2)});
-    EXPECT_EQ(replayed(table, {Frame(1, 0x10).counting(3), Frame(2, 0x10).counting(3), Frame(3, 0x10).counting(1),
-                               Frame(4, 0x10).counting(2), Frame(5, 0x11), Frame(6, 0x11)}),
-              "1 length row1 id16 len3\n"
-              "3 length row1 id16 len1\n"
-              "5 unknown row- id17 len0\n");
+    EXPECT_EQ(
+        replayed(table, {Frame(1, 0x10).counting(3), Frame(2, 0x10).counting(3), Frame(3, 0x10).counting(1),
+                         Frame(4, 0x10).counting(2), Frame(5, 0x11), Frame(6, 0x11)}),
+        "1 length row1 id16 len3\n"
+        "3 length row1 id16 len1\n"
+        "5 unknown row- id17 len0\n");
 }
 
 TEST(ReceiveReplay, TimeoutAtTheLastFramePlusTheTimeOutAndRecoveredAtTheNext) {
     // TimeOut 10 ms; supervision starts with the first frame, a gap of exactly 10 ms is
     // in time, one of 10.001 ms is not.
-    const CompiledFrames table = compiledFrames({Entry(1, 0x10).dimension(0).timeout(10), Entry(2, 0x20).dimension(0)});
+    const CompiledFrames table =
+        compiledFrames({Entry(1, 0x10).dimension(0).timeout(10), Entry(2, 0x20).dimension(0)});
     EXPECT_EQ(replayed(table, {Frame(500000, 0x20), Frame(1000000, 0x10), Frame(1010000, 0x10),
                                Frame(1020001, 0x10), Frame(1100000, 0x20)}),
               "1020000 timeout row1 id16\n"

@@ -23,7 +23,8 @@ std::string linesOf(const std::vector<BusFrame>& frames) {
 }
 
 // Runs the changes (grouped by time, as `bus send` does) up to `untilMicros`.
-std::string sent(const CompiledFrames& table, const std::vector<OutputChange>& changes, std::int64_t untilMicros) {
+std::string sent(const CompiledFrames& table, const std::vector<OutputChange>& changes,
+                 std::int64_t untilMicros) {
     SendSimulation simulation(table);
     std::size_t i = 0;
     while (i < changes.size() && changes[i].timeMicros < untilMicros) {
@@ -38,7 +39,8 @@ std::string sent(const CompiledFrames& table, const std::vector<OutputChange>& c
 }
 
 TEST(SendSimulation, OnTimerSendsFromTimeZeroEveryPeriodWithTheBytesOfThatMoment) {
-    const CompiledFrames table = compiledFrames({}, {Entry(1, 0x1FFFFFFF).extended().dimension(3).timer(100).at({2, 0})});
+    const CompiledFrames table =
+        compiledFrames({}, {Entry(1, 0x1FFFFFFF).extended().dimension(3).timer(100).at({2, 0})});
     EXPECT_EQ(sent(table, {{150000, 2, 0xAB}, {200000, 0, 1}}, 300000),
               "(0000000000.000000) can0 1FFFFFFF#000000\n"
               "(0000000000.100000) can0 1FFFFFFF#000000\n"
@@ -47,11 +49,13 @@ TEST(SendSimulation, OnTimerSendsFromTimeZeroEveryPeriodWithTheBytesOfThatMoment
 }
 
 TEST(SendSimulation, OnDataChangeSendsOnceAfterEachSetOfChangesTouchingItsBytes) {
-    const CompiledFrames table = compiledFrames({}, {Entry(1, 0x7FF).dimension(2).at({3, 4}), Entry(2, 0x10).dimension(1).at({9})});
-    EXPECT_EQ(sent(table, {{1000, 3, 1}, {1000, 4, 2}, {2000, 3, 1}, {3000, 5, 7}, {4000, 4, 0}, {5000, 4, 5}},
-                   5000),
-              "(0000000000.001000) can0 7FF#0102\n"
-              "(0000000000.004000) can0 7FF#0100\n")
+    const CompiledFrames table =
+        compiledFrames({}, {Entry(1, 0x7FF).dimension(2).at({3, 4}), Entry(2, 0x10).dimension(1).at({9})});
+    EXPECT_EQ(
+        sent(table, {{1000, 3, 1}, {1000, 4, 2}, {2000, 3, 1}, {3000, 5, 7}, {4000, 4, 0}, {5000, 4, 5}},
+             5000),
+        "(0000000000.001000) can0 7FF#0102\n"
+        "(0000000000.004000) can0 7FF#0100\n")
         << "equal times together; the same value again is no change; an untouched entry stays quiet";
 }
 
@@ -102,7 +106,8 @@ const BadOutputCase kBadOutputs[] = {
     {"TwoFields", "1;2\n", "line 1: three fields time;position;value expected, found \"1;2\""},
     {"NegativeTime", "0;1;1\n-1;2;3\n", "line 2: a time in seconds from 0 on expected, found \"-1\""},
     {"BeyondTheArray", "1;16;3\n", "line 1: the position 16 lies beyond the output array of 16 bytes"},
-    {"ValueAbove255", "1;1;256\n", "line 1: a byte value from 0 to 255 (or 0x00 to 0xFF) expected, found \"256\""},
+    {"ValueAbove255", "1;1;256\n",
+     "line 1: a byte value from 0 to 255 (or 0x00 to 0xFF) expected, found \"256\""},
     {"HeaderNotFirst", "1;1;1\ntime;position;value\n", "line 2: a time in seconds from 0 on expected"},
 };
 

@@ -31,7 +31,8 @@ TEST(CompiledFrames, TheReceiveAndSendEntriesWithTheirRowsAndTheArraySizes) {
     EXPECT_TRUE(frames.send[0].extended());
     EXPECT_EQ(frames.send[0].entry.TimerSend, 500u);
     EXPECT_EQ(frames.send[1].row, 2u);
-    EXPECT_EQ(frames.send[1].entry.TimerSend, 0u) << "On Data Change has no period, whatever Timer_Send holds";
+    EXPECT_EQ(frames.send[1].entry.TimerSend, 0u)
+        << "On Data Change has no period, whatever Timer_Send holds";
     EXPECT_FALSE(std::filesystem::exists(project.bank1())) << "compiled in memory, nothing written";
 }
 
@@ -61,7 +62,8 @@ TEST(CompiledFrames, BankImagesThatAreNoSoundPairAreRefused) {
     tooShort.pop_back();
     for (const auto& [bank1, bank2, problem] :
          {std::tuple{badSum, image.bank2, "the checksum of bank1.bin does not match its bytes"},
-          std::tuple{image.bank1, tooShort, "bank1.bin must hold 2048 bytes and bank2.bin 32768, they hold 2048 and 32767"}}) {
+          std::tuple{image.bank1, tooShort,
+                     "bank1.bin must hold 2048 bytes and bank2.bin 32768, they hold 2048 and 32767"}}) {
         try {
             compiledFramesOfImages(bank1, bank2, "bin");
             ADD_FAILURE() << "taken: " << problem;

@@ -92,8 +92,7 @@ TEST_F(BusCommand, CatStopsAtALineItCannotReadAndSkipBadReadsOnAndTellsIt) {
     const CliRun skipped = runCli({"bus", "cat", "--skip-bad", bad});
     EXPECT_EQ(skipped.status, 0);
     EXPECT_EQ(skipped.out, "(0000000001.000000) can0 123#01\n(0000000003.000000) can0 124#02\n");
-    EXPECT_TRUE(contains(skipped.err, "bad.log\": 1 record skipped\n  candump log \""))
-        << skipped.err;
+    EXPECT_TRUE(contains(skipped.err, "bad.log\": 1 record skipped\n  candump log \"")) << skipped.err;
 }
 
 TEST_F(BusCommand, TheLogFormatOptionOverridesTheName) {
@@ -114,9 +113,11 @@ std::string candumpLineOf(const testing::PythonFrame& f, BusLogFormat format) {
     if (f.channel.starts_with("s:"))
         channel = f.channel.substr(2);
     else if (f.channel.starts_with("n:"))
-        channel = "can" + std::to_string(std::stoi(f.channel.substr(2)) - (format == BusLogFormat::Trc ? 1 : 0));
+        channel =
+            "can" + std::to_string(std::stoi(f.channel.substr(2)) - (format == BusLogFormat::Trc ? 1 : 0));
     char head[64];
-    std::snprintf(head, sizeof head, "(%010" PRId64 ".%06" PRId64 ") ", f.micros / 1000000, f.micros % 1000000);
+    std::snprintf(head, sizeof head, "(%010" PRId64 ".%06" PRId64 ") ", f.micros / 1000000,
+                  f.micros % 1000000);
     char id[16];
     std::snprintf(id, sizeof id, f.extended ? "%08" PRIX32 : "%03" PRIX32, f.id);
     std::string line = head + channel + " " + id + "#";
@@ -128,8 +129,8 @@ std::string candumpLineOf(const testing::PythonFrame& f, BusLogFormat format) {
 }
 
 TEST_F(BusCommand, CatOfEveryFormatIsWhatPythonCanReads) {
-    for (const BusLogFormat format :
-         {BusLogFormat::Candump, BusLogFormat::Asc, BusLogFormat::Trc, BusLogFormat::Csv, BusLogFormat::Blf}) {
+    for (const BusLogFormat format : {BusLogFormat::Candump, BusLogFormat::Asc, BusLogFormat::Trc,
+                                      BusLogFormat::Csv, BusLogFormat::Blf}) {
         SCOPED_TRACE(testing::oracleFormatName(format));
         const bool numbered = format != BusLogFormat::Candump;
         const bool fdKept = format != BusLogFormat::Csv && format != BusLogFormat::Trc;
@@ -140,10 +141,12 @@ TEST_F(BusCommand, CatOfEveryFormatIsWhatPythonCanReads) {
             numbered ? frame.on(i % 2) : frame.on(i % 2 ? "vcan1" : "can0");
             frames.push_back(frame);
         }
-        frames.push_back(Frame(2000000, 0x18FEF100).extended().data({0xDE, 0xAD}).on(numbered ? 1 : -1).on("can0"));
+        frames.push_back(
+            Frame(2000000, 0x18FEF100).extended().data({0xDE, 0xAD}).on(numbered ? 1 : -1).on("can0"));
         frames.push_back(Frame(2100000, 0x7FF).remote(4).on(0).on(numbered ? "" : "can0"));
         if (fdKept)
-            frames.push_back(Frame(2200000, 0x123).fd(kFdBitRateSwitch).counting(12).on(0).on(numbered ? "" : "can0"));
+            frames.push_back(
+                Frame(2200000, 0x123).fd(kFdBitRateSwitch).counting(12).on(0).on(numbered ? "" : "can0"));
         if (format == BusLogFormat::Csv)
             for (BusFrame& frame : frames)
                 frame.channel = {};
@@ -166,19 +169,21 @@ TEST_F(BusCommand, SummaryInItsThreeForms) {
     const std::string traffic = log("traffic.log", kTraffic);
     const CliRun json = runCli({"bus", "summary", traffic, "--format", "json"});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out,
-              "{\"frames\": 7, \"duration\": 2.800000, \"error_frames\": 1, \"channels\": [{\"channel\": \"can0\", "
-              "\"frames\": 5}, {\"channel\": \"can1\", \"frames\": 2}], \"ids\": [\n"
-              "{\"cob_id\": \"0x123\", \"format\": 11, \"kind\": \"data\", \"count\": 4, \"lengths\": [1, 2], "
-              "\"period\": 0.500000, \"max_gap\": 1.500000, \"first\": 1436509052.000000, \"last\": 1436509054.500000, "
-              "\"channels\": [\"can0\"]},\n"
-              "{\"cob_id\": \"0x7FF\", \"format\": 11, \"kind\": \"remote\", \"count\": 1, \"lengths\": [0], "
-              "\"period\": null, \"max_gap\": 0.000000, \"first\": 1436509054.700000, \"last\": 1436509054.700000, "
-              "\"channels\": [\"can1\"]},\n"
-              "{\"cob_id\": \"0x18FEF100\", \"format\": 29, \"kind\": \"data\", \"count\": 1, \"lengths\": [8], "
-              "\"period\": null, \"max_gap\": 0.000000, \"first\": 1436509054.600000, \"last\": 1436509054.600000, "
-              "\"channels\": [\"can1\"]}\n"
-              "]}\n");
+    EXPECT_EQ(
+        json.out,
+        "{\"frames\": 7, \"duration\": 2.800000, \"error_frames\": 1, \"channels\": [{\"channel\": \"can0\", "
+        "\"frames\": 5}, {\"channel\": \"can1\", \"frames\": 2}], \"ids\": [\n"
+        "{\"cob_id\": \"0x123\", \"format\": 11, \"kind\": \"data\", \"count\": 4, \"lengths\": [1, 2], "
+        "\"period\": 0.500000, \"max_gap\": 1.500000, \"first\": 1436509052.000000, \"last\": "
+        "1436509054.500000, "
+        "\"channels\": [\"can0\"]},\n"
+        "{\"cob_id\": \"0x7FF\", \"format\": 11, \"kind\": \"remote\", \"count\": 1, \"lengths\": [0], "
+        "\"period\": null, \"max_gap\": 0.000000, \"first\": 1436509054.700000, \"last\": 1436509054.700000, "
+        "\"channels\": [\"can1\"]},\n"
+        "{\"cob_id\": \"0x18FEF100\", \"format\": 29, \"kind\": \"data\", \"count\": 1, \"lengths\": [8], "
+        "\"period\": null, \"max_gap\": 0.000000, \"first\": 1436509054.600000, \"last\": 1436509054.600000, "
+        "\"channels\": [\"can1\"]}\n"
+        "]}\n");
 
     const CliRun csv = runCli({"bus", "summary", "--format=csv", traffic});
     EXPECT_EQ(csv.out,
@@ -189,11 +194,13 @@ TEST_F(BusCommand, SummaryInItsThreeForms) {
 
     const CliRun text = runCli({"bus", "summary", traffic, "--bitrate", "125000"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_TRUE(contains(text.out, "frames 7, duration 2.800000 s, 2.5 frames/s, error frames 1\n")) << text.out;
+    EXPECT_TRUE(contains(text.out, "frames 7, duration 2.800000 s, 2.5 frames/s, error frames 1\n"))
+        << text.out;
     // can0: three frames of 2 bytes (4 of 11 bits worst case 75 bits), one of 1 (65), an
     // error frame (17): 307 bits at 125 kbit/s over 2.8 s.
     EXPECT_TRUE(contains(text.out, "channel can0: 5 frames, bus load 0.09 % at 125000 bit/s\n")) << text.out;
-    EXPECT_TRUE(contains(text.out, "\n0x18FEF100  29      data    1           8        -                 0.000000"))
+    EXPECT_TRUE(
+        contains(text.out, "\n0x18FEF100  29      data    1           8        -                 0.000000"))
         << text.out;
 }
 
@@ -208,7 +215,8 @@ TEST_F(BusCommand, CheckPassesAConfigurationInTuneWithTheBus) {
     const CliRun run = runCli({"bus", "check", folder(), traffic});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Note: COB ID 0x555 (11 bits) is on the bus but no frame row takes it; frames seen: 1\n")
+    EXPECT_EQ(run.err,
+              "Note: COB ID 0x555 (11 bits) is on the bus but no frame row takes it; frames seen: 1\n")
         << "information, not a finding";
     EXPECT_EQ(runCli({"bus", "check", folder(), traffic, "--format", "json"}).out, "[]\n");
 }
@@ -218,40 +226,50 @@ TEST_F(BusCommand, CheckListsItsFindingsByFileAndRowInEachForm) {
     const std::string second = log("more.log", "(1436509055.000000) can0 7FF#01\n");
     const CliRun text = runCli({"bus", "check", folder(), traffic, second});
     EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.out,
-              "Receive_Frame.xml, row 1: Error!! COB ID 0x123 (11 bits) arrives with length 1, its Dimension is 2: "
-              "data byte 2 would stay unfilled\n"
-              "Receive_Frame.xml, row 1: Error!! COB ID 0x123 (11 bits): TimeOut 1000 ms is shorter than the largest "
-              "gap on the bus, 1500 ms: the converter would time out in normal traffic\n"
-              "Send_Frame.xml, row 2: Error!! COB ID 0x7FF (11 bits) is already sent by another node on the bus: two "
-              "transmitters of one identifier\n");
-    EXPECT_EQ(text.err, "Note: COB ID 0x18FEF100 (29 bits) is on the bus but no frame row takes it; frames seen: 1\n");
+    EXPECT_EQ(
+        text.out,
+        "Receive_Frame.xml, row 1: Error!! COB ID 0x123 (11 bits) arrives with length 1, its Dimension is 2: "
+        "data byte 2 would stay unfilled\n"
+        "Receive_Frame.xml, row 1: Error!! COB ID 0x123 (11 bits): TimeOut 1000 ms is shorter than the "
+        "largest "
+        "gap on the bus, 1500 ms: the converter would time out in normal traffic\n"
+        "Send_Frame.xml, row 2: Error!! COB ID 0x7FF (11 bits) is already sent by another node on the bus: "
+        "two "
+        "transmitters of one identifier\n");
+    EXPECT_EQ(text.err,
+              "Note: COB ID 0x18FEF100 (29 bits) is on the bus but no frame row takes it; frames seen: 1\n");
 
     const CliRun json = runCli({"bus", "check", folder(), traffic, second, "--format", "json"});
     EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(json.out,
-              "[\n"
-              "{\"file\": \"Receive_Frame.xml\", \"row\": 1, \"cob_id\": \"0x123\", \"kind\": \"length\", \"text\": "
-              "\"Error!! COB ID 0x123 (11 bits) arrives with length 1, its Dimension is 2: data byte 2 would stay "
-              "unfilled\"},\n"
-              "{\"file\": \"Receive_Frame.xml\", \"row\": 1, \"cob_id\": \"0x123\", \"kind\": \"timeout_short\", "
-              "\"text\": \"Error!! COB ID 0x123 (11 bits): TimeOut 1000 ms is shorter than the largest gap on the bus, "
-              "1500 ms: the converter would time out in normal traffic\"},\n"
-              "{\"file\": \"Send_Frame.xml\", \"row\": 2, \"cob_id\": \"0x7FF\", \"kind\": \"two_transmitters\", "
-              "\"text\": \"Error!! COB ID 0x7FF (11 bits) is already sent by another node on the bus: two transmitters "
-              "of one identifier\"}\n"
-              "]\n");
+    EXPECT_EQ(
+        json.out,
+        "[\n"
+        "{\"file\": \"Receive_Frame.xml\", \"row\": 1, \"cob_id\": \"0x123\", \"kind\": \"length\", "
+        "\"text\": "
+        "\"Error!! COB ID 0x123 (11 bits) arrives with length 1, its Dimension is 2: data byte 2 would stay "
+        "unfilled\"},\n"
+        "{\"file\": \"Receive_Frame.xml\", \"row\": 1, \"cob_id\": \"0x123\", \"kind\": \"timeout_short\", "
+        "\"text\": \"Error!! COB ID 0x123 (11 bits): TimeOut 1000 ms is shorter than the largest gap on the "
+        "bus, "
+        "1500 ms: the converter would time out in normal traffic\"},\n"
+        "{\"file\": \"Send_Frame.xml\", \"row\": 2, \"cob_id\": \"0x7FF\", \"kind\": \"two_transmitters\", "
+        "\"text\": \"Error!! COB ID 0x7FF (11 bits) is already sent by another node on the bus: two "
+        "transmitters "
+        "of one identifier\"}\n"
+        "]\n");
 
     const CliRun csv = runCli({"bus", "check", folder(), traffic, second, "--format", "csv"});
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n', csv.out.find('\n') + 1) + 1),
               "file;row;cob_id;kind;text\n"
-              "Receive_Frame.xml;1;0x123;length;Error!! COB ID 0x123 (11 bits) arrives with length 1, its Dimension is "
+              "Receive_Frame.xml;1;0x123;length;Error!! COB ID 0x123 (11 bits) arrives with length 1, its "
+              "Dimension is "
               "2: data byte 2 would stay unfilled\n");
 }
 
 TEST_F(BusCommand, CheckOfAConfigurationThatDoesNotCompileOrALogThatCannotBeRead) {
     const std::string traffic = log("traffic.log", kTraffic);
-    project.write("Receive_Frame.xml", testing::receiveFramesXml({testing::receiveFrame("0x1", "2.0A (11 bits)", "x", "0")}));
+    project.write("Receive_Frame.xml",
+                  testing::receiveFramesXml({testing::receiveFrame("0x1", "2.0A (11 bits)", "x", "0")}));
     const CliRun broken = runCli({"bus", "check", folder(), traffic});
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out, "");
@@ -265,33 +283,23 @@ TEST_F(BusCommand, CheckOfAConfigurationThatDoesNotCompileOrALogThatCannotBeRead
 
 // ---- Usage -----------------------------------------------------------------------------------
 
-TEST_F(BusCommand, WrongUsageExitsTwoWithTheUsage) {
+// Usage errors in detail are command_line_test's; here each command's own: a folder
+// that does not exist is wrong usage too.
+TEST_F(BusCommand, AFolderThatDoesNotExistIsWrongUsage) {
     const std::string traffic = log("traffic.log", kTraffic);
     const std::string outputs = log("OUTPUTS.csv", "");
+    const std::string missing = (dir / "nothing").string();
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"bus"},
-             {"bus", "frob"},
-             {"bus", "cat"},
-             {"bus", "summary", traffic, "--format", "xml"},
-             {"bus", "summary", traffic, "--bitrate", "fast"},
-             {"bus", "cat", traffic, "--log-format", "pcap"},
-             {"bus", "check", folder()},
-             {"bus", "check", folder(), traffic, "--frob"},
-             {"bus", "learn", folder(), traffic, "--timeout-factor", "0"},
-             {"bus", "learn", folder(), traffic, "--id", "0x20000000"},
-             {"bus", "replay", folder(), traffic, traffic},
-             {"bus", "replay", folder(), traffic, "--at"},
-             {"bus", "send", folder(), outputs},
-             {"bus", "send", folder(), outputs, "--until", "1", "--until", "2"},
+             {"bus", "check", missing, traffic},
+             {"bus", "learn", missing, traffic},
+             {"bus", "replay", missing, traffic},
+             {"bus", "send", missing, outputs, "--until", "1"},
          }) {
         const CliRun run = runCli(arguments);
-        EXPECT_EQ(run.status, 2) << arguments.back() << "\n" << run.err;
-        EXPECT_TRUE(contains(run.err, "usage: velmora-cli bus cat LOG...")) << run.err;
+        EXPECT_EQ(run.status, 2) << arguments[1];
+        EXPECT_TRUE(contains(run.err, "nothing\" does not exist")) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    const CliRun missing = runCli({"bus", "check", (dir / "nothing").string(), traffic});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(contains(missing.err, "nothing\" does not exist")) << missing.err;
 }
 
 // ---- bus learn -------------------------------------------------------------------------------
@@ -304,16 +312,19 @@ TEST_F(BusCommand, LearnAppendsWhatTheBusCarriesAndTheListLacks) {
                                     "(1.020400) can0 0CF00400#01020304\n"
                                     "(1.030600) can0 0CF00400#0102030405060708\n"
                                     "(1.050000) can0 456#R\n");
-    const std::string dbc = log("engine.dbc",
-                                "VERSION \"\"\n\nBU_: ECU\n\n"
-                                "BO_ 2364539904 EEC1: 8 ECU\n SG_ Speed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" ECU\n");
+    const std::string dbc =
+        log("engine.dbc",
+            "VERSION \"\"\n\nBU_: ECU\n\n"
+            "BO_ 2364539904 EEC1: 8 ECU\n SG_ Speed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" ECU\n");
     const CliRun run = runCli({"bus", "learn", folder(), traffic, "--dbc", dbc, "--timeout-factor", "4"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "row 2: 0xCF00400, 2.0B (29 bits), 8, 41, EEC1\n"
-              "1 frame added to " + displayName(project.files().receiveFrames) + "\n")
+              "1 frame added to " +
+                  displayName(project.files().receiveFrames) + "\n")
         << "4 × the median gap of 10.2 ms = 40.8, rounded up";
-    EXPECT_EQ(run.err, "COB ID 0x456 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames\n");
+    EXPECT_EQ(run.err,
+              "COB ID 0x456 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames\n");
     const std::vector<ReceiveFrame> frames = loadReceiveFrames(project.files().receiveFrames);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1], (ReceiveFrame{"0xCF00400", "2.0B (29 bits)", "8", "41", "EEC1"}));
@@ -322,7 +333,8 @@ TEST_F(BusCommand, LearnAppendsWhatTheBusCarriesAndTheListLacks) {
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out,
               "Nothing to learn: the receive list already takes every identifier on the bus.\n"
-              "No frame added to " + displayName(project.files().receiveFrames) + "\n");
+              "No frame added to " +
+                  displayName(project.files().receiveFrames) + "\n");
 }
 
 TEST_F(BusCommand, LearnWritesNothingWhenItIsRefused) {
@@ -350,7 +362,8 @@ TEST_F(BusCommand, LearnWritesNothingWhenItIsRefused) {
     EXPECT_EQ(named.out,
               "row 2: 0x200, 2.0A (11 bits), 1, 0, \n"
               "row 3: 0x3E8, 2.0A (11 bits), 1, 0, \n"
-              "2 frames added to " + displayName(project.files().receiveFrames) + "\n");
+              "2 frames added to " +
+                  displayName(project.files().receiveFrames) + "\n");
 }
 
 // ---- bus replay --------------------------------------------------------------------------------
@@ -380,40 +393,53 @@ TEST_F(BusCommand, ReplayPrintsEveryChangeAndEventAndTheInputArray) {
               "12.500000 recovered row 1 0x123 (11 bits)\n"
               "12.500000 length row 1 0x123 (11 bits) length 1\n"
               "12.600000 unknown 0x18FEF100 (29 bits) length 1\n"
-              "input " + input + "\n")
+              "input " +
+                  input + "\n")
         << "changes before events at equal times; a short frame leaves input 5 as it was";
 
     const CliRun json = runCli({"bus", "replay", folder(), traffic, "--format", "json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out,
-              "{\"changes\": [\n"
-              "{\"time\": 10.000000, \"position\": 0, \"old\": 0, \"new\": 1, \"frame_row\": 1, \"cob_id\": \"0x123\", "
-              "\"data_byte\": 1},\n"
-              "{\"time\": 10.000000, \"position\": 5, \"old\": 0, \"new\": 2, \"frame_row\": 1, \"cob_id\": \"0x123\", "
-              "\"data_byte\": 2},\n"
-              "{\"time\": 11.000000, \"position\": 0, \"old\": 1, \"new\": 3, \"frame_row\": 1, \"cob_id\": \"0x123\", "
-              "\"data_byte\": 1},\n"
-              "{\"time\": 11.000000, \"position\": 5, \"old\": 2, \"new\": 4, \"frame_row\": 1, \"cob_id\": \"0x123\", "
-              "\"data_byte\": 2},\n"
-              "{\"time\": 12.500000, \"position\": 0, \"old\": 3, \"new\": 5, \"frame_row\": 1, \"cob_id\": \"0x123\", "
-              "\"data_byte\": 1}\n"
-              "], \"events\": [\n"
-              "{\"time\": 12.000000, \"event\": \"timeout\", \"frame_row\": 1, \"cob_id\": \"0x123\", \"format\": 11, "
-              "\"length\": null},\n"
-              "{\"time\": 12.500000, \"event\": \"recovered\", \"frame_row\": 1, \"cob_id\": \"0x123\", \"format\": 11, "
-              "\"length\": null},\n"
-              "{\"time\": 12.500000, \"event\": \"length\", \"frame_row\": 1, \"cob_id\": \"0x123\", \"format\": 11, "
-              "\"length\": 1},\n"
-              "{\"time\": 12.600000, \"event\": \"unknown\", \"frame_row\": null, \"cob_id\": \"0x18FEF100\", "
-              "\"format\": 29, \"length\": 1}\n"
-              "], \"input\": \"" + input + "\"}\n");
+    EXPECT_EQ(
+        json.out,
+        "{\"changes\": [\n"
+        "{\"time\": 10.000000, \"position\": 0, \"old\": 0, \"new\": 1, \"frame_row\": 1, \"cob_id\": "
+        "\"0x123\", "
+        "\"data_byte\": 1},\n"
+        "{\"time\": 10.000000, \"position\": 5, \"old\": 0, \"new\": 2, \"frame_row\": 1, \"cob_id\": "
+        "\"0x123\", "
+        "\"data_byte\": 2},\n"
+        "{\"time\": 11.000000, \"position\": 0, \"old\": 1, \"new\": 3, \"frame_row\": 1, \"cob_id\": "
+        "\"0x123\", "
+        "\"data_byte\": 1},\n"
+        "{\"time\": 11.000000, \"position\": 5, \"old\": 2, \"new\": 4, \"frame_row\": 1, \"cob_id\": "
+        "\"0x123\", "
+        "\"data_byte\": 2},\n"
+        "{\"time\": 12.500000, \"position\": 0, \"old\": 3, \"new\": 5, \"frame_row\": 1, \"cob_id\": "
+        "\"0x123\", "
+        "\"data_byte\": 1}\n"
+        "], \"events\": [\n"
+        "{\"time\": 12.000000, \"event\": \"timeout\", \"frame_row\": 1, \"cob_id\": \"0x123\", \"format\": "
+        "11, "
+        "\"length\": null},\n"
+        "{\"time\": 12.500000, \"event\": \"recovered\", \"frame_row\": 1, \"cob_id\": \"0x123\", "
+        "\"format\": 11, "
+        "\"length\": null},\n"
+        "{\"time\": 12.500000, \"event\": \"length\", \"frame_row\": 1, \"cob_id\": \"0x123\", \"format\": "
+        "11, "
+        "\"length\": 1},\n"
+        "{\"time\": 12.600000, \"event\": \"unknown\", \"frame_row\": null, \"cob_id\": \"0x18FEF100\", "
+        "\"format\": 29, \"length\": 1}\n"
+        "], \"input\": \"" +
+            input + "\"}\n");
 
     const CliRun csv = runCli({"bus", "replay", folder(), traffic, "--format", "csv"});
-    EXPECT_TRUE(contains(csv.out, "time;event;frame_row;cob_id;format;position;old;new;data_byte;length;input\n"
-                                  "10.000000;change;1;0x123;11;0;0;1;1;;\n"))
+    EXPECT_TRUE(contains(csv.out,
+                         "time;event;frame_row;cob_id;format;position;old;new;data_byte;length;input\n"
+                         "10.000000;change;1;0x123;11;0;0;1;1;;\n"))
         << csv.out;
-    EXPECT_TRUE(contains(csv.out, "12.000000;timeout;1;0x123;11;;;;;;\n12.500000;change;1;0x123;11;0;3;5;1;;\n"
-                                  "12.500000;recovered;1;0x123;11;;;;;;\n"))
+    EXPECT_TRUE(contains(csv.out,
+                         "12.000000;timeout;1;0x123;11;;;;;;\n12.500000;change;1;0x123;11;0;3;5;1;;\n"
+                         "12.500000;recovered;1;0x123;11;;;;;;\n"))
         << csv.out;
     EXPECT_TRUE(contains(csv.out, "12.800000;input;;;;;;;;;" + input + "\n")) << csv.out;
 }
@@ -427,7 +453,8 @@ TEST_F(BusCommand, ReplayAtAMomentAndOnTheFlashedBankPair) {
               "10.000000 input 5: 0x00 -> 0x02 (row 1, 0x123, byte 2)\n"
               "11.000000 input 0: 0x01 -> 0x03 (row 1, 0x123, byte 1)\n"
               "11.000000 input 5: 0x02 -> 0x04 (row 1, 0x123, byte 2)\n"
-              "input 030000000004" + std::string(2 * 500 - 12, '0') + "\n")
+              "input 030000000004" +
+                  std::string(2 * 500 - 12, '0') + "\n")
         << "the time-out at 12 s is not yet due";
 
     // A bank pair other than the configuration's: the receive frame's positions moved.
@@ -438,7 +465,8 @@ TEST_F(BusCommand, ReplayAtAMomentAndOnTheFlashedBankPair) {
     writeBytes(banks / "bank1.bin", std::string(image.bank1.begin(), image.bank1.end()));
     writeBytes(banks / "bank2.bin", std::string(image.bank2.begin(), image.bank2.end()));
     testing::writeDialogProject(project);
-    const CliRun flashed = runCli({"bus", "replay", folder(), traffic, "--at", "10", "--image", banks.string()});
+    const CliRun flashed =
+        runCli({"bus", "replay", folder(), traffic, "--at", "10", "--image", banks.string()});
     EXPECT_EQ(flashed.status, 0) << flashed.err;
     EXPECT_EQ(flashed.out.substr(0, flashed.out.find('\n') + 1),
               "10.000000 input 7: 0x00 -> 0x01 (row 1, 0x123, byte 1)\n");
@@ -466,12 +494,14 @@ TEST_F(BusCommand, SendWritesTheFramesOfTheSendPathAsACandumpLog) {
               "(0000000000.000000) can0 1FFFFFFF#0000000000000000\n"
               "(0000000000.500000) can0 1FFFFFFF#AA00000000000000\n"
               "(0000000000.700000) can0 7FF#01\n")
-        << "on timer every 500 ms, on data change after a change; the same value again and --until send nothing";
+        << "on timer every 500 ms, on data change after a change; the same value again and --until send "
+           "nothing";
     EXPECT_EQ(run.err, "");
 
     const CliRun beyond = runCli({"bus", "send", folder(), log("far.csv", "0;496;1\n"), "--until", "1"});
     EXPECT_EQ(beyond.status, 1);
-    EXPECT_TRUE(contains(beyond.err, "far.csv\", line 1: the position 496 lies beyond the output array of 496 bytes"))
+    EXPECT_TRUE(
+        contains(beyond.err, "far.csv\", line 1: the position 496 lies beyond the output array of 496 bytes"))
         << beyond.err;
 }
 

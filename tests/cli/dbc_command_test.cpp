@@ -111,6 +111,18 @@ TEST(DbcImportCommand, TakesTheNamedMessagesInFileOrderWithTheirTimeoutFactor) {
                                          {"0x600", k11, "2", "250", "Diagnosis"}}));
 }
 
+// Options anywhere on the line, a value after a blank or an equals sign; --message takes
+// one word each time, so the folder and the file after it are the arguments.
+TEST(DbcImportCommand, OptionsGoBeforeOrAfterTheArguments) {
+    CliProject project;
+    const CliRun run = runCli({"dbc", "import", "--receive", project.folder(), "--message", "EngineData",
+                               project.dbc.string(), "--timeout-factor=10", "--message=0x600"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(loadReceiveFrames(project.files.receiveFrames),
+              (std::vector<ReceiveFrame>{{"0x181", k11, "8", "1000", "EngineData"},
+                                         {"0x600", k11, "2", "250", "Diagnosis"}}));
+}
+
 TEST(DbcImportCommand, SendFramesGoOnTimerWithTheirCycleTime) {
     CliProject project;
     const CliRun run = project.import({"--send", "--message", "EngineData", "--message", "2566848741"});
