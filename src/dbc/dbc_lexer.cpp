@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace velmora {
@@ -27,6 +28,35 @@ std::string describeCharacter(std::string_view rest) {
     return "\"" + std::string(rest.substr(0, std::min(length, rest.size()))) + "\"";
 }
 
+// A number from_chars finds beyond a double's range: infinite when its first digit
+// stands before the point (counting the exponent), else too close to zero.
+double beyondDoubleRange(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t exponentAt = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponentAt);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstDigit = mantissa.find_first_of("123456789");
+    long long place = 0;  // the power of ten of the first digit, plus one
+    if (firstDigit != std::string_view::npos)
+        place = firstDigit < point ? static_cast<long long>(point - firstDigit)
+                                   : -static_cast<long long>(firstDigit - point - 1);
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = text.substr(exponentAt + 1);
+        const bool negativeExponent = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        long long exponent = 0;
+        constexpr long long kFarBeyond = 1000000;  // any exponent beyond this counts the same
+        for (const char digit : digits)
+            exponent = std::min(kFarBeyond, exponent * 10 + (digit - '0'));
+        place += negativeExponent ? -exponent : exponent;
+    }
+    const double magnitude = place > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 bool isDbcIdentifierStart(char c) {
@@ -43,8 +73,17 @@ DbcLexer::DbcLexer(std::string_view text) : text_(text) {
 
 DbcToken DbcLexer::next() {
     DbcToken token = std::move(ahead_);
+    lastLine_ = token.endLine;
     scan();
     return token;
+}
+
+std::string_view DbcLexer::restOfLine(const DbcToken& token) const {
+    std::string_view rest = text_.substr(std::min(token.offset, text_.size()));
+    rest = rest.substr(0, rest.find('\n'));
+    while (!rest.empty() && rest.back() == '\r')
+        rest.remove_suffix(1);
+    return rest;
 }
 
 void DbcLexer::skipBlanks() {
@@ -63,9 +102,11 @@ void DbcLexer::skipBlanks() {
 void DbcLexer::scan() {
     skipBlanks();
     ahead_ = DbcToken{};
+    ahead_.offset = at_;
     ahead_.line = line_;
     ahead_.endLine = line_;
     ahead_.startsLine = at_ == lineStart_;
+    ahead_.firstOnLine = line_ > lastLine_;
     if (at_ >= text_.size()) {
         ahead_.kind = DbcTokenKind::End;
         return;
@@ -77,8 +118,12 @@ void DbcLexer::scan() {
             ++at_;
         ahead_.kind = DbcTokenKind::Identifier;
     } else if (startsNumber()) {
-        scanNumber();
-        ahead_.kind = DbcTokenKind::Number;
+        // Digits that letters or underscores follow begin a name ("64_BIT_LE"), while
+        // an exponent stays the number's ("1E+400").
+        const std::size_t number = numberEnd();
+        const std::size_t word = isDigit(c) ? wordEnd() : at_;
+        ahead_.kind = word > number ? DbcTokenKind::Identifier : DbcTokenKind::Number;
+        at_ = std::max(word, number);
     } else if (c == '"') {
         scanString();
         return;
@@ -113,26 +158,37 @@ bool DbcLexer::startsNumber() const {
     return index < text_.size() && text_[index] == '.' && digitAt(index + 1);
 }
 
-void DbcLexer::scanNumber() {
-    if (text_[at_] == '+' || text_[at_] == '-')
-        ++at_;
-    while (digitAt(at_))
-        ++at_;
-    if (at_ < text_.size() && text_[at_] == '.') {
-        ++at_;
-        while (digitAt(at_))
-            ++at_;
+// Where a number that begins here ends: sign, digits, point and digits, exponent.
+std::size_t DbcLexer::numberEnd() const {
+    std::size_t end = at_;
+    if (text_[end] == '+' || text_[end] == '-')
+        ++end;
+    while (digitAt(end))
+        ++end;
+    if (end < text_.size() && text_[end] == '.') {
+        ++end;
+        while (digitAt(end))
+            ++end;
     }
-    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-        std::size_t index = at_ + 1;
-        if (index < text_.size() && (text_[index] == '+' || text_[index] == '-'))
-            ++index;
-        if (digitAt(index)) {
-            at_ = index;
-            while (digitAt(at_))
-                ++at_;
+    if (end < text_.size() && (text_[end] == 'e' || text_[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text_.size() && (text_[exponent] == '+' || text_[exponent] == '-'))
+            ++exponent;
+        if (digitAt(exponent)) {
+            end = exponent;
+            while (digitAt(end))
+                ++end;
         }
     }
+    return end;
+}
+
+// Where a word of letters, digits and underscores that begins here ends.
+std::size_t DbcLexer::wordEnd() const {
+    std::size_t end = at_;
+    while (end < text_.size() && isDbcIdentifierPart(text_[end]))
+        ++end;
+    return end;
 }
 
 // A text in quotes may run over several lines; \" is a quote and \\ a backslash
@@ -144,9 +200,7 @@ void DbcLexer::scanString() {
     std::string value;
     while (true) {
         if (at_ >= text_.size()) {
-            invalid(startLine, "the text in quotes begun on this line has no closing quote");
-            ahead_.endLine = line_;
-            ahead_.text = text_.substr(begin - 1);
+            unclosedString(begin - 1, startLine);
             return;
         }
         const char c = text_[at_];
@@ -182,6 +236,17 @@ void DbcLexer::scanString() {
     ++at_;
 }
 
+// No quote follows in the whole file: the text ends with the line it begins on, and
+// the lexer goes on after it.
+void DbcLexer::unclosedString(std::size_t quote, std::size_t line) {
+    at_ = std::min(text_.find('\n', quote), text_.size());
+    line_ = line;
+    lineStart_ = text_.rfind('\n', quote) == std::string_view::npos ? 0 : text_.rfind('\n', quote) + 1;
+    invalid(line, "the text in quotes begun on this line has no closing quote");
+    ahead_.endLine = line;
+    ahead_.text = text_.substr(quote, at_ - quote);
+}
+
 std::string describeDbcToken(const DbcToken& token) {
     constexpr std::size_t kShown = 40;
     switch (token.kind) {
@@ -203,8 +268,12 @@ std::optional<double> dbcNumber(std::string_view text) {
         text.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return beyondDoubleRange(text);
     // "inf" and "nan" are no numbers of the format.
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+    if (error != std::errc{} || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

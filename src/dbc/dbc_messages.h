@@ -56,6 +56,16 @@ inline constexpr int kExportButton = 2636;
 inline constexpr int kExportHint = 2637;
 inline constexpr int kSaveFileCaption = 2638;
 inline constexpr int kWrittenWithout = 2639;
+inline constexpr int kWarningLine = 2640;
+inline constexpr int kWarningLines = 2641;
+inline constexpr int kWarningLinesTo = 2642;
+inline constexpr int kWarningSkipped = 2643;
+inline constexpr int kSkippedEntry = 2644;
+inline constexpr int kSkippedMessage = 2645;
+inline constexpr int kSkippedWithSignals = 2646;
+inline constexpr int kSkippedSignal = 2647;
+inline constexpr int kSkippedText = 2648;
+inline constexpr int kMoreWarnings = 2649;
 inline constexpr int kColumnCount = 7;
 }  // namespace dbc_text
 
@@ -79,6 +89,12 @@ std::string cycleTimeText(const DbcMessage& message);   // empty without a cycle
 // within its name, its identifier (hex with or without "0x", or decimal) or its
 // transmitting node. An empty filter matches every message.
 bool matchesFilter(const DbcMessage& message, std::string_view filter);
+
+// A part of a DBC file the reader skipped, in the user's language:
+// `<file>, line <n>: skipped <what> (<problem>)`, where <what> is the entry with its
+// keyword, the message with its BO_ line in quotes, the signal with its name or the
+// text with its first line in quotes, and "lines <n> to <m>" a part over several lines.
+std::string dbcWarningText(const DbcWarning& warning, const TextTable& texts);
 
 // The refusal of more messages than the table has room for.
 std::string tooManyMessages(std::size_t fit, std::size_t chosen, const TextTable& texts);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "base/file_io.h"
@@ -47,10 +48,50 @@ std::string formatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
+bool isSectionKeyword(const DbcToken& token) {
+    return token.kind == DbcTokenKind::Identifier && (isKeyword(token.text) || hasKeywordShape(token.text));
+}
+
+// Where a section that breaks the grammar ends: at the next keyword that begins a line.
+bool beginsSection(const DbcToken& token) {
+    return token.firstOnLine && isSectionKeyword(token);
+}
+
 // The error of a file that is no DBC the reader can take: file, line and what was
 // expected there.
 [[noreturn]] void failAt(const std::string& fileName, std::size_t line, const std::string& problem) {
     throw FileError("DBC file \"" + fileName + "\", line " + std::to_string(line) + ": " + problem);
+}
+
+std::string expectedFound(const std::string& expected, const DbcToken& found) {
+    // A character the format has no use for, or a text without its closing quote, is
+    // told as what it is.
+    if (found.kind == DbcTokenKind::Invalid)
+        return found.value;
+    return "expected " + expected + ", found " + describeDbcToken(found);
+}
+
+// A section that breaks the grammar: the line where the reader found what it did not
+// expect, and what that was.
+struct BrokenSection {
+    std::size_t line = 0;
+    std::string problem;
+};
+
+// The start of a line of the file as a warning quotes it: without control characters,
+// cut to a length that fits a message.
+std::string quotedStart(std::string_view line) {
+    constexpr std::size_t kShown = 60;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    std::size_t length = std::min(line.size(), kShown);
+    while (length < line.size() && length > 0 && (static_cast<unsigned char>(line[length]) & 0xC0) == 0x80)
+        --length;  // not within a character's bytes
+    std::string shown(line.substr(0, length));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = c == '\t' ? ' ' : '?';
+    return length < line.size() ? shown + "..." : shown;
 }
 
 // ---- The parser ------------------------------------------------------------------
@@ -77,6 +118,13 @@ std::string formatNumber(double value) {
 // variable, ...) up to its ";". SG_ lines belong to the BO_ line above them. What the
 // sections after the messages say of them is gathered and resolved at the end
 // (dbc_references).
+//
+// A section that breaks the grammar is skipped up to the next keyword that begins a
+// line and told as a warning: a message whose BO_ line cannot be read goes with the
+// SG_ lines under it, a broken NS_ block with its indented symbols. Text that begins no
+// section (a "//" comment) is skipped the same way and leaves the message it stands in
+// open for the SG_ lines after it. The file is refused only when something was skipped
+// and no message could be read.
 
 class Parser {
 public:
@@ -84,23 +132,37 @@ public:
 
     DbcDatabase parse() {
         if (lexer_.peek().kind == DbcTokenKind::End)
-            fail(lexer_.peek(), "a DBC section such as VERSION, BU_ or BO_");
+            failAt(fileName_, lexer_.peek().line, expectedFound(kSectionExpected, lexer_.peek()));
         while (lexer_.peek().kind != DbcTokenKind::End)
             section();
+        if (database_.messages.empty() && firstProblem_)
+            failAt(fileName_, firstProblem_->line, firstProblem_->problem);
         references_.resolveInto(database_);
         return std::move(database_);
     }
 
 private:
+    static constexpr const char* kSectionExpected = "a DBC section such as VERSION, BU_ or BO_";
+
     // ---- Sections ----
 
     void section() {
         const DbcToken keyword = lexer_.next();
-        if (keyword.kind != DbcTokenKind::Identifier)
-            fail(keyword, "a DBC section such as VERSION, BU_ or BO_");
-        const std::string_view word = keyword.text;
-        if (word != "SG_")
+        const bool isSection = isSectionKeyword(keyword);
+        if (isSection && !keyword.isWord("SG_"))
             message_ = nullptr;
+        signalName_.clear();
+        try {
+            if (!isSection)
+                fail(keyword, kSectionExpected);
+            readSection(keyword);
+        } catch (const BrokenSection& broken) {
+            skip(keyword, isSection, broken);
+        }
+    }
+
+    void readSection(const DbcToken& keyword) {
+        const std::string_view word = keyword.text;
         if (word == "VERSION")
             version();
         else if (word == "NS_")
@@ -129,10 +191,55 @@ private:
             valueDescriptions(keyword);
         else if (word == "SIG_VALTYPE_")
             signalValueType();
-        else if (isKeyword(word) || hasKeywordShape(word))
-            skipToSemicolon(keyword);  // read and passed over: the system has no use for it
         else
-            fail(keyword, "a DBC section such as VERSION, BU_ or BO_");
+            skipToSemicolon(keyword);  // read and passed over: the system has no use for it
+    }
+
+    // Passes over a section that breaks the grammar up to the next keyword that begins
+    // a line, and tells it among the warnings.
+    void skip(const DbcToken& keyword, bool isSection, const BrokenSection& broken) {
+        DbcWarning warning = skippedPart(keyword, isSection);
+        // The SG_ lines under a message that is not read, or under a stray SG_, are of
+        // no message either; an NS_ block's symbols are indented.
+        const bool takesSignals = keyword.isWord("BO_") || (keyword.isWord("SG_") && !message_);
+        const bool takesIndented = keyword.isWord("NS_");
+        while (lexer_.peek().kind != DbcTokenKind::End) {
+            const DbcToken& token = lexer_.peek();
+            const bool belongs =
+                (takesSignals && token.isWord("SG_")) || (takesIndented && !token.startsLine);
+            if (beginsSection(token) && !belongs)
+                break;
+            if (beginsSection(token) && token.isWord("SG_"))
+                warning.withSignals = keyword.isWord("BO_");
+            lexer_.next();
+        }
+        warning.lastLine = std::max(warning.line, lexer_.lastLine());
+        warning.problem = broken.problem;
+        if (!firstProblem_)
+            firstProblem_ = broken;
+        database_.warnings.push_back(std::move(warning));
+    }
+
+    // What a warning names of a skipped part: the message by its BO_ line, a signal by
+    // its name, any other section by its keyword, and text that begins no section by
+    // its first line.
+    DbcWarning skippedPart(const DbcToken& keyword, bool isSection) const {
+        DbcWarning warning;
+        warning.file = fileName_;
+        warning.line = keyword.line;
+        if (!isSection) {
+            warning.skipped = DbcSkipped::Text;
+            warning.what = quotedStart(lexer_.restOfLine(keyword));
+        } else if (keyword.isWord("BO_")) {
+            warning.skipped = DbcSkipped::Message;
+            warning.what = quotedStart(lexer_.restOfLine(keyword));
+        } else if (keyword.isWord("SG_") && !signalName_.empty()) {
+            warning.skipped = DbcSkipped::Signal;
+            warning.what = signalName_;
+        } else {
+            warning.what = std::string(keyword.text);
+        }
+        return warning;
     }
 
     // VERSION "<text>"
@@ -179,6 +286,10 @@ private:
         const std::string transmitter = expectIdentifier("the transmitting node (or Vector__XXX)");
         if (transmitter != kDbcNoNode)
             message.transmitter = transmitter;
+        // A second transmitter or a remark after it: the line is not what the grammar
+        // says, and which node sends the message is not guessed.
+        if (lexer_.peek().kind != DbcTokenKind::End && !lexer_.peek().firstOnLine)
+            fail(lexer_.peek(), "the end of the line after the transmitting node");
         if (message.name == kDbcIndependentSignals) {
             independent_ = std::move(message);
             message_ = &independent_;
@@ -192,10 +303,11 @@ private:
     //      [<minimum>|<maximum>] "<unit>" <receiver>{,<receiver>}
     void signalLine(const DbcToken& keyword) {
         if (!message_)
-            failAt(fileName_, keyword.line,
-                   "SG_ outside a message: a signal must follow its message's BO_ line");
+            throw BrokenSection{keyword.line,
+                                "SG_ outside a message: a signal must follow its message's BO_ line"};
         DbcSignal signal;
         signal.name = expectIdentifier("the signal name");
+        signalName_ = signal.name;
         if (!lexer_.peek().is(':'))
             multiplexIndicator(signal);
         expectPunctuation(':', "\":\" after the signal name");
@@ -263,9 +375,9 @@ private:
     }
 
     // The receiving nodes, separated by commas (some writers add blanks), up to the
-    // end of the line the unit ends on.
+    // end of the line the unit ends on, or of the file.
     void receivers(DbcSignal& signal, std::size_t line) {
-        while (lexer_.peek().line == line) {
+        while (lexer_.peek().kind != DbcTokenKind::End && lexer_.peek().line == line) {
             if (lexer_.peek().is(',')) {
                 lexer_.next();
                 continue;
@@ -349,8 +461,10 @@ private:
                 lexer_.next();
             }
         } else if (type != "STRING") {
-            failAt(fileName_, lexer_.peek().line,
-                   "expected the attribute type (INT, HEX, FLOAT, STRING or ENUM), found \"" + type + "\"");
+            throw BrokenSection{lexer_.peek().line,
+                                "expected the attribute type (INT, HEX, FLOAT, STRING or ENUM), "
+                                "found \"" +
+                                    type + "\""};
         }
         expectEnd("BA_DEF_");
         references_.addAttributeDefinition(name, std::move(enumValues));
@@ -422,10 +536,11 @@ private:
             references_.addValueType(rawId, std::move(signal), static_cast<DbcValueType>(type));
     }
 
-    // Passes over everything up to and including the next ";".
+    // Passes over everything up to and including the next ";", which comes before the
+    // next keyword that begins a line.
     void skipToSemicolon(const DbcToken& keyword) {
         while (!lexer_.peek().is(';')) {
-            if (lexer_.peek().kind == DbcTokenKind::End)
+            if (lexer_.peek().kind == DbcTokenKind::End || beginsSection(lexer_.peek()))
                 fail(lexer_.peek(), "\";\" to end the " + std::string(keyword.text) + " entry of line " +
                                         std::to_string(keyword.line));
             nextValid();
@@ -435,18 +550,14 @@ private:
 
     // ---- Tokens as the grammar expects them ----
 
-    // A token that is not what was expected; a character the format has no use for,
-    // or a text without its closing quote, is told as what it is.
-    [[noreturn]] void fail(const DbcToken& at, const std::string& expected) {
-        if (at.kind == DbcTokenKind::Invalid)
-            failAt(fileName_, at.line, at.value);
-        failAt(fileName_, at.line, "expected " + expected + ", found " + describeDbcToken(at));
+    [[noreturn]] static void fail(const DbcToken& at, const std::string& expected) {
+        throw BrokenSection{at.line, expectedFound(expected, at)};
     }
 
     // The next token, whatever it is, as long as it is one of the format.
     DbcToken nextValid() {
         if (lexer_.peek().kind == DbcTokenKind::Invalid)
-            failAt(fileName_, lexer_.peek().line, lexer_.peek().value);
+            throw BrokenSection{lexer_.peek().line, lexer_.peek().value};
         return lexer_.next();
     }
 
@@ -456,9 +567,11 @@ private:
         return lexer_.next();
     }
 
+    // A name; a keyword that begins a line is the next section, not a name.
     std::string expectIdentifier(const std::string& what) {
-        if (lexer_.peek().kind != DbcTokenKind::Identifier)
-            fail(lexer_.peek(), what);
+        const DbcToken& token = lexer_.peek();
+        if (token.kind != DbcTokenKind::Identifier || (token.firstOnLine && isKeyword(token.text)))
+            fail(token, what);
         return std::string(lexer_.next().text);
     }
 
@@ -505,6 +618,8 @@ private:
     DbcReferences references_;
     DbcMessage* message_ = nullptr;  // the message the next SG_ line belongs to
     DbcMessage independent_;         // VECTOR__INDEPENDENT_SIG_MSG: read, then dropped
+    std::string signalName_;         // of the SG_ line being read, once read
+    std::optional<BrokenSection> firstProblem_;
 };
 
 }  // namespace

@@ -358,6 +358,16 @@ static constexpr BuiltinText kTexts[] = {
     {2637, "Write the configuration as a DBC file, its bytes named after their array positions"},
     {2638, "Save DBC File"},
     {2639, "The DBC file was written without:"},
+    {2640, ", line "},
+    {2641, ", lines "},
+    {2642, " to "},
+    {2643, ": skipped "},
+    {2644, "the entry "},
+    {2645, "the message "},
+    {2646, " with its signals"},
+    {2647, "the signal "},
+    {2648, "the text "},
+    {2649, "More warnings: "},
 };
 
 std::span<const BuiltinText> builtinTexts() {
