@@ -27,6 +27,9 @@ constexpr int kTableTop = kRowTop + kPanelButtonHeight + 6;
 constexpr int kRowHeight = 20;
 constexpr int kCellMargins = 16;
 constexpr int kColumnWidths[] = {180, 95, 65, 55, 110, 105, 200};
+constexpr std::size_t kShownWarnings = 3;    // lines above the list; the rest is counted
+constexpr std::size_t kHintedWarnings = 30;  // in the label's hint, whole
+constexpr int kWarningsGap = 6;
 
 const QColor kRefusedText{128, 128, 128};
 
@@ -217,11 +220,18 @@ TFDbc_Picker::TFDbc_Picker(AppContext& context, const DbcDatabase& database, Fra
     : PanelDialog(context, "TFDbc_Picker", parent),
       side_(side),
       freeRows_(freeRows),
+      warnings_(database.warnings),
       model_(new DbcPickerModel(database, side, context.texts, this)) {
     setClientSize(kClientWidth, kClientHeight, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     createControls();
     Set_Lang();
+    // The warnings take their room above the list: the window grows by it, so that
+    // every other control keeps its place and the list its height.
+    if (!warnings_.empty()) {
+        setClientSize(kClientWidth, kClientHeight + L_Warnings->height() + kWarningsGap, false);
+        placeControls();
+    }
     updateCount();
 }
 
@@ -245,6 +255,9 @@ void TFDbc_Picker::createControls() {
     // The factor makes only receive time-outs.
     L_TimeoutFactor->setVisible(side_ == FrameListSide::Receive);
     SE_TimeoutFactor->setVisible(side_ == FrameListSide::Receive);
+
+    L_Warnings = makeLabel(this, "L_Warnings", kMargin, kTableTop);
+    L_Warnings->setVisible(!warnings_.empty());
 
     TV_Messages = new QTableView(this);
     TV_Messages->setObjectName(QStringLiteral("TV_Messages"));
@@ -330,10 +343,41 @@ void TFDbc_Picker::placeControls() {
                                   kEditHeight);
     L_TimeoutFactor->move(SE_TimeoutFactor->x() - 6 - L_TimeoutFactor->width(),
                           rowMiddle - L_TimeoutFactor->height() / 2);
-    TV_Messages->setGeometry(kMargin, kTableTop, width() - 2 * kMargin,
-                             height() - kTableTop - kButtonPanelHeight - kMargin);
+    int listTop = kTableTop;
+    if (!warnings_.empty()) {
+        showWarnings();
+        listTop += L_Warnings->height() + kWarningsGap;
+    }
+    TV_Messages->setGeometry(kMargin, listTop, width() - 2 * kMargin,
+                             height() - listTop - kButtonPanelHeight - kMargin);
     L_Count->move(buttonPanel()->width() - kMargin - L_Count->width(),
                   (kButtonPanelHeight - L_Count->height()) / 2);
+}
+
+// The first warnings, each on one line cut to the window's width, and how many more
+// there are; the hint holds them whole.
+void TFDbc_Picker::showWarnings() {
+    const int width = this->width() - 2 * kMargin;
+    const QFontMetrics metrics(L_Warnings->font());
+    QStringList shown;
+    QStringList hinted;
+    for (std::size_t i = 0; i < warnings_.size() && i < kHintedWarnings; ++i) {
+        const QString warning = qText(dbcWarningText(warnings_[i], context_.texts));
+        if (i < kShownWarnings)
+            shown << metrics.elidedText(warning, Qt::ElideRight, width);
+        hinted << warning;
+    }
+    const auto more = [this](std::size_t listed) {
+        return text(dbc_text::kMoreWarnings) + QString::number(warnings_.size() - listed);
+    };
+    if (warnings_.size() > kShownWarnings)
+        shown << more(kShownWarnings);
+    if (warnings_.size() > kHintedWarnings)
+        hinted << more(kHintedWarnings);
+    setLabelText(L_Warnings, shown.join(QLatin1Char('\n')));
+    L_Warnings->setGeometry(kMargin, kTableTop, width, L_Warnings->height());
+    L_Warnings->setAccessibleName(L_Warnings->text());
+    setHint(L_Warnings, hinted.join(QLatin1Char('\n')));
 }
 
 void TFDbc_Picker::resizeEvent(QResizeEvent* event) {

@@ -142,6 +142,33 @@ TEST(DbcImportCommand, AFileWithNothingToImportWritesNothing) {
     EXPECT_FALSE(fs::exists(project.files.sendFrames));
 }
 
+// A file as engineers have it: what the reader skipped is told on standard error, line
+// by line, and the messages it could read are imported.
+TEST(DbcImportCommand, TellsWhatTheReaderSkippedOnStandardError) {
+    CliProject project;
+    writeBytes(project.dbc,
+               "// exported by hand\n"
+               "BO_ 385 EngineData: 8 Engine\n"
+               "CM_ BO_ 385 \"unfinished\"\n"
+               "BO_ 1 Broken 8 X\n"
+               "BO_ 1536 Diagnosis: 2 Body\n");
+    const CliRun run = project.import({"--send"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string file = displayName(project.dbc);
+    EXPECT_EQ(
+        run.err,
+        file + ", line 1: skipped the text \"// exported by hand\" (unexpected character \"/\")\n" + file +
+            ", line 3: skipped the entry CM_ (expected \";\" to end the CM_ entry, found \"BO_\")\n" + file +
+            ", line 4: skipped the message \"BO_ 1 Broken 8 X\" (expected \":\" after the message "
+            "name, found \"8\")\n");
+    EXPECT_EQ(run.out,
+              "row 1: 0x181, 2.0A (11 bits), 8, On Data Change, 0, EngineData\n"
+              "row 2: 0x600, 2.0A (11 bits), 2, On Data Change, 0, Diagnosis\n"
+              "2 frames added to " +
+                  displayName(project.files.sendFrames) + "\n");
+    EXPECT_EQ(loadSendFrames(project.files.sendFrames).size(), 2u);
+}
+
 // Every refusal leaves the list file as it was.
 struct RefusalCase {
     const char* name;

@@ -268,6 +268,58 @@ private slots:
         QCOMPARE(picker.result(), int(QDialog::Accepted));
     }
 
+    // What the reader skipped stands above the list, the first warnings whole and the
+    // rest counted; every described control stays where it is and the list keeps its
+    // height.
+    void showsWhatTheReaderSkippedAboveTheList() {
+        Project project;
+        const DbcDatabase database = velmora::parseDbc(
+            "// exported by hand\n"
+            "BO_ 385 EngineData: 8 Engine\n"
+            "CM_ 385 \"engine\";\n"
+            "BO_ 1 Broken 8 X\n"
+            "BO_ 1536 Diagnosis: 2 Body\n"
+            "VAL_ 1536 S 0 \"Off\"\n",
+            "bus.dbc");
+        TFDbc_Picker picker(project.context, database, FrameListSide::Receive, 500);
+        show(&picker);
+        QCOMPARE(shownNames(&picker), (QStringList{"EngineData", "Diagnosis"}));
+        auto* warnings = child<QLabel>(&picker, "L_Warnings");
+        QVERIFY(warnings->isVisible());
+        QCOMPARE(
+            warnings->text(),
+            QStringLiteral("bus.dbc, line 1: skipped the text \"// exported by hand\" (unexpected character "
+                           "\"/\")\n"
+                           "bus.dbc, line 3: skipped the entry CM_ (expected the comment text in quotes, or "
+                           "BU_, BO_, SG_ or EV_, found \"385\")\n"
+                           "bus.dbc, line 4: skipped the message \"BO_ 1 Broken 8 X\" (expected \":\" after "
+                           "the message name, found \"8\")\n"
+                           "More warnings: 1"));
+        QCOMPARE(warnings->accessibleName(), warnings->text());
+        QVERIFY(warnings->toolTip().contains(QStringLiteral(
+            "bus.dbc, line 6: skipped the entry VAL_ (expected a value or \";\" to end the VAL_ "
+            "entry (a number), found the end of the file)")));
+
+        TFDbc_Picker plain(project.context, project.database, FrameListSide::Receive, 500);
+        show(&plain);
+        QVERIFY(!child<QLabel>(&plain, "L_Warnings")->isVisible());
+        for (const char* control : {"L_Filter", "E_Filter", "Btn_SelectAllShown", "L_TimeoutFactor",
+                                    "SE_TimeoutFactor", "Btn_OK", "Btn_Cancel"})
+            QCOMPARE(child<QWidget>(&picker, control)->geometry(),
+                     child<QWidget>(&plain, control)->geometry());
+        QCOMPARE(view(&picker)->size(), view(&plain)->size());
+        QVERIFY(warnings->y() > child<QWidget>(&picker, "Btn_SelectAllShown")->geometry().bottom());
+        QVERIFY(warnings->geometry().bottom() < view(&picker)->y());
+
+        // A narrower window cuts the lines, never the window's edge.
+        picker.resize(480, picker.height());
+        QTRY_VERIFY(warnings->width() <= 480 - 16);
+        const QFontMetrics metrics(warnings->font());
+        for (const QString& line : warnings->text().split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) <= warnings->width(), qPrintable(line));
+        QVERIFY(warnings->geometry().bottom() < view(&picker)->y());
+    }
+
     // ---- Through the frame lists ----
 
     void theImportButtonLeavesTheDescribedButtonsWhereTheyAre() {
