@@ -190,6 +190,7 @@ void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file
 }
 
 void loadXmlFileInPlace(pugi::xml_document& document, FileBytes& bytes, const std::filesystem::path& file) {
+    document.reset();  // it may point into the bytes about to be replaced
     bytes = readWholeFileBytes(file);
     // A zero byte may be a NUL character or half of a UTF-16 one; only the copying load
     // tells which, from the bytes as they are. Without one the text has no NUL
