@@ -375,7 +375,7 @@ private slots:
         // The dialog's own OK checks and saves them like typed rows.
         click(&dialog, "Btn_OK");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(velmora::loadReceiveFrames(project.workspace.ReceiveFrameFile).size(), 5u);
+        QCOMPARE(velmora::readReceiveFramesRequiringList(project.workspace.ReceiveFrameFile).size(), 5u);
     }
 
     void sendFramesGoOnTimerOrOnDataChange() {
