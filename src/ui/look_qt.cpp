@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include "ui/keyboard_qt.h"
 #include "ui/program_style_qt.h"
 
 namespace velmora {
@@ -156,6 +157,7 @@ void applyWindowLook(QWidget* window) {
         QApplication::setFont(velmoraFont());
     window->setFont(velmoraFont());
     useProgramStyle();
+    installKeyboardPaths();
 }
 
 void centreOnScreen(QWidget* window) {

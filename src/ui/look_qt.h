@@ -23,7 +23,8 @@ inline constexpr int kPanelButtonHeight = 28;
 // Verdana where installed, else DejaVu Sans, at a pixel size.
 QFont velmoraFont(int pixelSize = 11, bool bold = false);
 
-// Background colour, font and the buttons' style for a top-level window.
+// Background colour, font and the buttons' style for a top-level window, and the keys
+// every window answers alike (installKeyboardPaths).
 void applyWindowLook(QWidget* window);
 
 // Puts a window in the middle of the screen it is on.
