@@ -275,11 +275,11 @@ void TFDbc_Picker::createControls() {
     TV_Messages->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     TV_Messages->horizontalHeader()->setHighlightSections(false);
     TV_Messages->horizontalHeader()->setStretchLastSection(true);
-    // Enter or a double click on a message checks or unchecks it, as its box does.
-    connect(TV_Messages, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (index.column() != kName)
-            model_->toggle(index.row());
-    });
+    // Enter or a double click on a message checks or unchecks it, as its box does; in
+    // the name column too, where the keyboard enters the list. (A double click on the
+    // box itself is the box's, and no activation.)
+    connect(TV_Messages, &QTableView::activated, this,
+            [this](const QModelIndex& index) { model_->toggle(index.row()); });
 
     L_Count = makeLabel(buttonPanel(), "L_Count", 0, 0);
     const int top = (kButtonPanelHeight - kPanelButtonHeight) / 2;
@@ -287,10 +287,6 @@ void TFDbc_Picker::createControls() {
                         QRect(8, top, kPanelButtonWidth, kPanelButtonHeight));
     Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel,
                             QRect(16 + kPanelButtonWidth, top, kPanelButtonWidth, kPanelButtonHeight));
-    for (QPushButton* button : {Btn_SelectAllShown, Btn_OK, Btn_Cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(model_, &DbcPickerModel::choiceChanged, this, [this] { updateCount(); });

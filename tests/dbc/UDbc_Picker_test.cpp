@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +227,46 @@ private slots:
         click(&picker, "Btn_SelectAllShown");
         QCOMPARE(picker.chosenMessages(), (std::vector<std::size_t>{kEngine, kBody, kDiagnosis}));
         QCOMPARE(countText(&picker), QStringLiteral("5 shown, 3 chosen"));
+    }
+
+    // From the filter, Tab passes the list of messages on to OK and Cancel and comes
+    // round; in the list the arrows move, Space and Enter check a message and Enter
+    // never closes the picker; Enter on OK does.
+    void aKeyboardUserChoosesAndConfirms() {
+        Project project;
+        TFDbc_Picker picker(project.context, project.database, FrameListSide::Receive, 500);
+        show(&picker);
+        picker.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &picker);
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Filter"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_SelectAllShown"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("SE_TimeoutFactor"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("TV_Messages"));
+        press(Qt::Key_Space);  // EngineData
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(press(Qt::Key_Return), QStringLiteral("TV_Messages"));  // Diagnosis, by its name
+        press(Qt::Key_Up);
+        press(Qt::Key_Right);
+        press(Qt::Key_Return);  // BodyStatus, by its identifier
+        press(Qt::Key_Return);  // and back
+        QVERIFY(picker.isVisible());
+        QCOMPARE(picker.chosenMessages(), (std::vector<std::size_t>{kEngine, kDiagnosis}));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_OK"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_Cancel"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("E_Filter"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("Btn_Cancel"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("Btn_OK"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("TV_Messages"));
+        QCOMPARE(press(Qt::Key_Tab, Qt::ControlModifier), QStringLiteral("Btn_OK"));
+        press(Qt::Key_Return);
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.chosenMessages(), (std::vector<std::size_t>{kEngine, kDiagnosis}));
     }
 
     void theTimeoutFactorDecidesWhatFits() {

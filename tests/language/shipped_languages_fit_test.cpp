@@ -60,7 +60,7 @@ const char* kConfiguration = "Demo_Line_3";
 const char* kEmptyConfiguration = "Empty_Line";
 
 fs::path shippedLanguagesFolder() {
-    return fs::path(VELMORA_TEST_DATA).parent_path().parent_path() / "languages";
+    return fs::path(VELMORA_LANGUAGES_DIR);
 }
 
 // English (built in) and every translation the program ships.
