@@ -8,8 +8,8 @@
 #include "base/file_io.h"
 #include "bus/bus_frame.h"
 #include "bus/bus_log_reader.h"
-#include "bus/byte_source.h"
 #include "bus/bus_summary.h"
+#include "bus/byte_source.h"
 #include "bus/candump_log.h"
 
 namespace velmora::fuzzing {
@@ -32,12 +32,14 @@ inline bool isPossible(const BusFrame& frame) {
 // channel, with the class and data an error frame is written with).
 inline void checkCandumpRoundTrip(const BusFrame& frame) {
     const std::string line = candumpLine(frame) + "\n";
-    const std::unique_ptr<BusLogReader> reader = openBusLogSource(memorySource(line, "line.log"), BusLogFormat::Candump);
+    const std::unique_ptr<BusLogReader> reader =
+        openBusLogSource(memorySource(line, "line.log"), BusLogFormat::Candump);
     const std::optional<BusFrame> back = reader->next();
     if (!back || back->identifier != (frame.error && frame.identifier == 0 ? 0x80 : frame.identifier) ||
         back->extended != frame.extended || back->remote != frame.remote || back->fd != frame.fd ||
         back->timeMicros != frame.timeMicros || (!frame.error && back->length != frame.length) ||
-        (!frame.remote && !std::equal(frame.data.begin(), frame.data.begin() + frame.length, back->data.begin())))
+        (!frame.remote &&
+         !std::equal(frame.data.begin(), frame.data.begin() + frame.length, back->data.begin())))
         std::abort();
 }
 
@@ -47,7 +49,8 @@ inline void readEveryFrame(const std::string& bytes, BusLogFormat format) {
         try {
             BusLogOptions options;
             options.skipBad = skipBad;
-            const std::unique_ptr<BusLogReader> reader = openBusLogSource(memorySource(bytes, "fuzz"), format, options);
+            const std::unique_ptr<BusLogReader> reader =
+                openBusLogSource(memorySource(bytes, "fuzz"), format, options);
             while (const std::optional<BusFrame> frame = reader->next()) {
                 if (!isPossible(*frame))
                     std::abort();

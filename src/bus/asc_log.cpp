@@ -106,9 +106,7 @@ private:
         return previousTime_;
     }
 
-    static int channelNumber(std::string_view field) {
-        return static_cast<int>(*parseDecimal(field)) - 1;
-    }
+    static int channelNumber(std::string_view field) { return static_cast<int>(*parseDecimal(field)) - 1; }
 
     static void readErrorFrame(std::string_view channel, BusFrame& frame) {
         frame.error = true;
@@ -200,7 +198,8 @@ private:
         const std::string_view lengthField = fields.next();
         const std::optional<std::uint32_t> length = parseDecimal(lengthField);
         if (!length || *length > kMaxFdLength)
-            fail("the data length (decimal, at most 64) expected after the DLC, found " + quotedForMessage(lengthField));
+            fail("the data length (decimal, at most 64) expected after the DLC, found " +
+                 quotedForMessage(lengthField));
         readBytes(fields, *length, frame);
         readFdFlags(fields, frame);
         if (frame.fd) {
@@ -224,7 +223,8 @@ private:
             return;
         }
         if (!flags)
-            fail("the flags (hex) expected after the message's duration and length, found " + quotedForMessage(field));
+            fail("the flags (hex) expected after the message's duration and length, found " +
+                 quotedForMessage(field));
         frame.fd = (*flags & kFdFlagExtendedDataLength) != 0;
         frame.remote = !frame.fd && (*flags & kFdFlagRemote) != 0;
     }
@@ -242,8 +242,8 @@ std::unique_ptr<BusLogReader> openAscLog(std::unique_ptr<ByteSource> source, Bus
 
 bool looksLikeAscLog(std::string_view head) {
     const std::string_view line = firstNonBlankLine(head);
-    for (const std::string_view start : {"date ", "base ", "//", "begin triggerblock", "internal events logged",
-                                         "no internal events logged"})
+    for (const std::string_view start : {"date ", "base ", "//", "begin triggerblock",
+                                         "internal events logged", "no internal events logged"})
         if (startsWithIgnoringCase(line, start))
             return true;
     Fields fields(line);

@@ -18,10 +18,10 @@ namespace {
 constexpr std::uint32_t kFileSignature = 0x47474F4C;    // "LOGG"
 constexpr std::uint32_t kObjectSignature = 0x4A424F4C;  // "LOBJ"
 constexpr std::string_view kObjectSignatureText = "LOBJ";
-constexpr std::size_t kFileHeaderFields = 72;   // the part of the file header read; its size says the rest
-constexpr std::size_t kStartTimeAt = 40;        // SYSTEMTIME of the measurement's start
-constexpr std::size_t kObjectHeaderBase = 16;   // signature, header size, header version, object size, type
-constexpr std::size_t kContainerHeader = 16;    // compression method, uncompressed size
+constexpr std::size_t kFileHeaderFields = 72;  // the part of the file header read; its size says the rest
+constexpr std::size_t kStartTimeAt = 40;       // SYSTEMTIME of the measurement's start
+constexpr std::size_t kObjectHeaderBase = 16;  // signature, header size, header version, object size, type
+constexpr std::size_t kContainerHeader = 16;   // compression method, uncompressed size
 constexpr std::size_t kLargestFrameObject = 64 * 1024;
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -124,7 +124,8 @@ public:
     // Past everything before the next object signature (or to the end).
     void skipToSignature() {
         while (available(kObjectSignatureText.size())) {
-            const std::string_view window(reinterpret_cast<const char*>(buffer_.data() + begin_), end_ - begin_);
+            const std::string_view window(reinterpret_cast<const char*>(buffer_.data() + begin_),
+                                          end_ - begin_);
             const std::size_t found = window.find(kObjectSignatureText, 1);
             if (found != std::string_view::npos) {
                 consume(found);
@@ -148,7 +149,8 @@ private:
             std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
-            const std::size_t n = source_.read(reinterpret_cast<char*>(buffer_.data() + end_), buffer_.size() - end_);
+            const std::size_t n =
+                source_.read(reinterpret_cast<char*>(buffer_.data() + end_), buffer_.size() - end_);
             atEnd_ = n == 0;
             end_ += n;
         }
@@ -223,14 +225,16 @@ private:
         if (got < 4 || getLe32(header) != kFileSignature)
             fatal(0, "the file header \"LOGG\" of a BLF log expected");
         if (got < sizeof header)
-            fatal(got, "the file ends inside the file header (" + std::to_string(kFileHeaderFields) + " bytes)");
+            fatal(got,
+                  "the file ends inside the file header (" + std::to_string(kFileHeaderFields) + " bytes)");
         const std::uint32_t headerSize = getLe32(header + 4);
         if (headerSize < kFileHeaderFields)
             fatal(4, "the file header's size " + std::to_string(headerSize) + " is smaller than its " +
                          std::to_string(kFileHeaderFields) + " bytes of fields");
         start_ = startMicros(header + kStartTimeAt);
         if (!file_.skip(headerSize - kFileHeaderFields))
-            fatal(file_.position(), "the file ends inside the file header (" + std::to_string(headerSize) + " bytes)");
+            fatal(file_.position(),
+                  "the file ends inside the file header (" + std::to_string(headerSize) + " bytes)");
     }
 
     [[noreturn]] void fatal(std::uint64_t byte, const std::string& problem) const {
@@ -254,9 +258,10 @@ private:
             const std::uint32_t size = getLe32(header + 8);
             const std::uint32_t type = getLe32(header + 12);
             if (getLe32(header) != kObjectSignature || size < kObjectHeaderBase) {
-                badFileBytes(at, getLe32(header) != kObjectSignature
-                                     ? "an object (\"LOBJ\") expected"
-                                     : "the object's size " + std::to_string(size) + " is smaller than its header");
+                badFileBytes(
+                    at, getLe32(header) != kObjectSignature
+                            ? "an object (\"LOBJ\") expected"
+                            : "the object's size " + std::to_string(size) + " is smaller than its header");
                 file_.skipToSignature();
                 continue;
             }
@@ -277,7 +282,8 @@ private:
     bool startContainer(std::uint64_t at, std::uint32_t size) {
         std::uint8_t header[kContainerHeader];
         if (size < kObjectHeaderBase + kContainerHeader) {
-            badFileBytes(at, "the log container's size " + std::to_string(size) + " is smaller than its headers");
+            badFileBytes(at,
+                         "the log container's size " + std::to_string(size) + " is smaller than its headers");
             file_.skipToSignature();
             return false;
         }
@@ -285,7 +291,8 @@ private:
             badFileBytes(at, "the file ends inside the log container's header");
             return false;
         }
-        container_ = Container{true, getLe16(header), at, size - kObjectHeaderBase - kContainerHeader, size % 4, false};
+        container_ = Container{
+            true, getLe16(header), at, size - kObjectHeaderBase - kContainerHeader, size % 4, false};
         if (container_.method != kNoCompression && container_.method != kZlibDeflate) {
             badFileBytes(at, "the log container's compression method " + std::to_string(container_.method) +
                                  " is not known (0: none, 2: zlib)");
@@ -317,15 +324,15 @@ private:
         for (;;) {
             if (!container_.open && !openContainer())
                 return false;
-            const std::size_t produced =
-                container_.method == kNoCompression ? pullPlain() : pullCompressed();
+            const std::size_t produced = container_.method == kNoCompression ? pullPlain() : pullCompressed();
             if (produced > 0)
                 return true;
         }
     }
 
     std::size_t pullPlain() {
-        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(stream_.size() - end_, container_.remaining));
+        const std::size_t room =
+            static_cast<std::size_t>(std::min<std::uint64_t>(stream_.size() - end_, container_.remaining));
         const std::size_t n = file_.read(stream_.data() + end_, room);
         end_ += n;
         container_.remaining -= n;
@@ -336,7 +343,8 @@ private:
 
     std::size_t pullCompressed() {
         if (zlib_.avail_in == 0 && container_.remaining > 0) {
-            const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(compressed_.size(), container_.remaining));
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(compressed_.size(), container_.remaining));
             const std::size_t n = file_.read(compressed_.data(), wanted);
             container_.remaining -= n;
             zlib_.next_in = compressed_.data();
@@ -354,12 +362,15 @@ private:
         if (result == Z_STREAM_END) {
             zlib_.avail_in = 0;
             closeContainer();
-        } else if (result != Z_OK && !(result == Z_BUF_ERROR && (zlib_.avail_in > 0 || container_.remaining > 0))) {
+        } else if (result != Z_OK &&
+                   !(result == Z_BUF_ERROR && (zlib_.avail_in > 0 || container_.remaining > 0))) {
             const bool early = result == Z_BUF_ERROR;
-            badFileBytes(container_.fileOffset,
-                         early ? "the log container's compressed data ends early"
-                               : "the log container's compressed data is damaged (" +
-                                     std::string(zlib_.msg ? zlib_.msg : "zlib error " + std::to_string(result)) + ")");
+            badFileBytes(
+                container_.fileOffset,
+                early
+                    ? "the log container's compressed data ends early"
+                    : "the log container's compressed data is damaged (" +
+                          std::string(zlib_.msg ? zlib_.msg : "zlib error " + std::to_string(result)) + ")");
             zlib_.avail_in = 0;
             closeContainer();
         }
@@ -422,17 +433,20 @@ private:
             ensure(kObjectHeaderBase);
             if (available() == 0)
                 return false;
-            const std::string_view window(reinterpret_cast<const char*>(at()), std::min<std::size_t>(available(), 8));
+            const std::string_view window(reinterpret_cast<const char*>(at()),
+                                          std::min<std::size_t>(available(), 8));
             const std::size_t found = window.find(kObjectSignatureText);
             if (found != std::string_view::npos) {
                 drop(found);
                 return true;
             }
-            if (available() < 8 && std::all_of(at(), at() + available(), [](std::uint8_t b) { return b == 0; })) {
+            if (available() < 8 &&
+                std::all_of(at(), at() + available(), [](std::uint8_t b) { return b == 0; })) {
                 drop(available());  // padding after the last object
                 continue;
             }
-            badStreamBytes(available() < 8 ? "the file ends inside an object" : "an object (\"LOBJ\") expected");
+            badStreamBytes(available() < 8 ? "the file ends inside an object"
+                                           : "an object (\"LOBJ\") expected");
             resynchronise();
         }
     }
@@ -502,7 +516,7 @@ private:
         const std::uint8_t* object = at();
         const std::uint32_t flags = getLe32(object + kObjectHeaderBase);
         const std::uint64_t ticks = getLe64(object + kObjectHeaderBase + 8);
-        const std::size_t bodySize = type == kCanErrorExt     ? kCanErrorExtBody
+        const std::size_t bodySize = type == kCanErrorExt      ? kCanErrorExtBody
                                      : type == kCanFdMessage   ? kCanFdMessageBody
                                      : type == kCanFdMessage64 ? kCanFdMessage64Body
                                                                : kCanMessageBody;
@@ -545,7 +559,8 @@ private:
         constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(INT64_MAX) / 2;
         if (flags == kTimeTenMicros && ticks > kLargest / 10)
             return false;
-        const std::uint64_t offset = flags == kTimeTenMicros ? ticks * 10 : ticks / 1000 + (ticks % 1000 >= 500);
+        const std::uint64_t offset =
+            flags == kTimeTenMicros ? ticks * 10 : ticks / 1000 + (ticks % 1000 >= 500);
         if (offset > kLargest)
             return false;
         micros = start_ + static_cast<std::int64_t>(offset);
@@ -570,7 +585,8 @@ private:
         return setIdentifier(getLe32(body + 4), frame);
     }
 
-    // channel, flags, DLC, identifier, frame length, bit count, FD flags, valid bytes, 5 reserved, 64 data bytes
+    // channel, flags, DLC, identifier, frame length, bit count, FD flags, valid bytes, 5 reserved, 64 data
+    // bytes
     static std::string readCanFdMessage(const std::uint8_t* body, BusFrame& frame) {
         frame.channel.number = getLe16(body) - 1;
         const std::uint8_t fdFlags = body[13];
@@ -600,7 +616,8 @@ private:
     }
 
     // A remote frame asks for the length of its DLC; a data frame carries its valid bytes.
-    static std::string setPayload(std::uint8_t dlc, std::uint8_t validBytes, const std::uint8_t* data, BusFrame& frame) {
+    static std::string setPayload(std::uint8_t dlc, std::uint8_t validBytes, const std::uint8_t* data,
+                                  BusFrame& frame) {
         if (frame.remote) {
             frame.length = static_cast<std::uint8_t>(std::min<std::size_t>(dlc, kMaxClassicLength));
             return {};
@@ -620,10 +637,10 @@ private:
     Container container_;
     Inflater inflater_;
     z_stream& zlib_ = inflater_.stream;
-    std::vector<std::uint8_t> stream_;      // container data not yet read: [begin_, end_)
+    std::vector<std::uint8_t> stream_;  // container data not yet read: [begin_, end_)
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t streamPosition_ = 0;      // of stream_[begin_] in all containers' data
+    std::uint64_t streamPosition_ = 0;  // of stream_[begin_] in all containers' data
     std::deque<ContainerStart> containerStarts_;
     std::vector<std::uint8_t> compressed_;  // a piece of the container's compressed data
 };

@@ -33,14 +33,16 @@ const std::array<FormatEntry, 5> kFormats{{
 }};
 
 const FormatEntry& entryOf(BusLogFormat format) {
-    return *std::find_if(kFormats.begin(), kFormats.end(), [&](const FormatEntry& e) { return e.format == format; });
+    return *std::find_if(kFormats.begin(), kFormats.end(),
+                         [&](const FormatEntry& e) { return e.format == format; });
 }
 
 // Enough of a file to see its first line, or BLF's signature.
 constexpr std::size_t kHeadBytes = 4096;
 
 bool isBlank(std::string_view head) {
-    return std::all_of(head.begin(), head.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    return std::all_of(head.begin(), head.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
 [[noreturn]] void refuse(const std::string& name, const std::string& reason) {
@@ -53,12 +55,13 @@ std::string formatList() {
 
 // The format of a log whose format was not given: the name's, confirmed by the content;
 // for a name no log has, the content's.
-BusLogFormat chooseFormat(const std::string& name, std::optional<BusLogFormat> byName, std::string_view head) {
+BusLogFormat chooseFormat(const std::string& name, std::optional<BusLogFormat> byName,
+                          std::string_view head) {
     const std::optional<BusLogFormat> byContent = busLogFormatOfContent(head);
     if (!byName) {
         if (!byContent)
-            refuse(name, "its name ends in none of .log, .asc, .trc, .csv, .blf and its content is no " + formatList() +
-                             " log");
+            refuse(name, "its name ends in none of .log, .asc, .trc, .csv, .blf and its content is no " +
+                             formatList() + " log");
         return *byContent;
     }
     if (byContent == byName || (!byContent && *byName != BusLogFormat::Blf && isBlank(head)))
@@ -105,8 +108,8 @@ void BusLogReader::badRecord(std::string message) {
         problems_.push_back(std::move(message));
 }
 
-std::unique_ptr<BusLogReader> openBusLogSource(std::unique_ptr<ByteSource> source, std::optional<BusLogFormat> format,
-                                               BusLogOptions options) {
+std::unique_ptr<BusLogReader> openBusLogSource(std::unique_ptr<ByteSource> source,
+                                               std::optional<BusLogFormat> format, BusLogOptions options) {
     if (!format) {
         std::string head(kHeadBytes, '\0');
         head.resize(source->readFully(head.data(), head.size()));
@@ -116,8 +119,8 @@ std::unique_ptr<BusLogReader> openBusLogSource(std::unique_ptr<ByteSource> sourc
     return entryOf(*format).open(std::move(source), options);
 }
 
-std::unique_ptr<BusLogReader> openBusLog(const std::filesystem::path& file, std::optional<BusLogFormat> format,
-                                         BusLogOptions options) {
+std::unique_ptr<BusLogReader> openBusLog(const std::filesystem::path& file,
+                                         std::optional<BusLogFormat> format, BusLogOptions options) {
     return openBusLogSource(openFileSource(file), format, options);
 }
 

@@ -84,6 +84,7 @@ std::unique_ptr<BusLogReader> openBusLog(const std::filesystem::path& file,
 
 // The same for any source of bytes (tests, fuzzing), named as a file.
 std::unique_ptr<BusLogReader> openBusLogSource(std::unique_ptr<ByteSource> source,
-                                               std::optional<BusLogFormat> format, BusLogOptions options = {});
+                                               std::optional<BusLogFormat> format,
+                                               BusLogOptions options = {});
 
 }  // namespace velmora

@@ -30,8 +30,9 @@ void GapHistogram::add(std::int64_t gapMicros) {
     const std::uint32_t bucket = bucketOf(gap);
     exact_ = exact_ && bucket == gap;
     ++count_;
-    const auto at = std::lower_bound(counts_.begin(), counts_.end(), bucket,
-                                     [](const auto& entry, std::uint32_t value) { return entry.first < value; });
+    const auto at =
+        std::lower_bound(counts_.begin(), counts_.end(), bucket,
+                         [](const auto& entry, std::uint32_t value) { return entry.first < value; });
     if (at != counts_.end() && at->first == bucket) {
         ++at->second;
         return;
@@ -67,7 +68,8 @@ std::optional<std::int64_t> GapHistogram::median() const {
         if (below > rank) {
             // The bucket holds the gaps that share its kept bits: from it up to the next.
             const int width = std::bit_width(bucket);
-            const std::int64_t span = width > significantBits_ ? std::int64_t{1} << (width - significantBits_) : 1;
+            const std::int64_t span =
+                width > significantBits_ ? std::int64_t{1} << (width - significantBits_) : 1;
             return static_cast<std::int64_t>(bucket) + (span - 1) / 2;
         }
     }
@@ -85,18 +87,20 @@ std::uint32_t worstStuffBits(std::uint32_t bits) {
 
 constexpr std::uint32_t kClassicStandardStuffed = 34;  // SOF, identifier, RTR, IDE, r0, DLC, CRC (no data)
 constexpr std::uint32_t kClassicExtendedStuffed = 54;  // with SRR, IDE, 18 more identifier bits, r1
-constexpr std::uint32_t kClassicTail = 13;            // CRC delimiter, ACK, EOF, intermission
-constexpr std::uint32_t kFdStandardArbitration = 17;  // SOF, identifier, RRS, IDE, FDF, res, BRS
-constexpr std::uint32_t kFdExtendedArbitration = 36;  // SOF, identifier, SRR, IDE, 18 bits, RRS, FDF, res, BRS
-constexpr std::uint32_t kFdNominalTail = 12;          // ACK, EOF, intermission
-constexpr std::uint32_t kFdControl = 5;               // ESI, DLC
-constexpr std::uint32_t kFdShortCrcPart = 27;         // stuff count 4, CRC 17, fixed stuff bits 6
-constexpr std::uint32_t kFdLongCrcPart = 32;          // stuff count 4, CRC 21, fixed stuff bits 7
-constexpr std::uint32_t kErrorFrameBits = 17;         // error flag 6, delimiter 8, intermission 3
+constexpr std::uint32_t kClassicTail = 13;             // CRC delimiter, ACK, EOF, intermission
+constexpr std::uint32_t kFdStandardArbitration = 17;   // SOF, identifier, RRS, IDE, FDF, res, BRS
+constexpr std::uint32_t kFdExtendedArbitration =
+    36;                                        // SOF, identifier, SRR, IDE, 18 bits, RRS, FDF, res, BRS
+constexpr std::uint32_t kFdNominalTail = 12;   // ACK, EOF, intermission
+constexpr std::uint32_t kFdControl = 5;        // ESI, DLC
+constexpr std::uint32_t kFdShortCrcPart = 27;  // stuff count 4, CRC 17, fixed stuff bits 6
+constexpr std::uint32_t kFdLongCrcPart = 32;   // stuff count 4, CRC 21, fixed stuff bits 7
+constexpr std::uint32_t kErrorFrameBits = 17;  // error flag 6, delimiter 8, intermission 3
 
 FrameBits classicBits(const BusFrame& frame) {
     const std::uint32_t dataBits = frame.remote ? 0 : 8u * frame.length;
-    const std::uint32_t stuffed = (frame.extended ? kClassicExtendedStuffed : kClassicStandardStuffed) + dataBits;
+    const std::uint32_t stuffed =
+        (frame.extended ? kClassicExtendedStuffed : kClassicStandardStuffed) + dataBits;
     return {stuffed + worstStuffBits(stuffed) + kClassicTail, 0};
 }
 
@@ -105,7 +109,8 @@ FrameBits fdBits(const BusFrame& frame) {
     const std::uint32_t nominal = arbitration + worstStuffBits(arbitration) + kFdNominalTail;
     const std::uint32_t control = kFdControl + 8u * frame.length;
     const std::uint32_t data = control + worstStuffBits(control) +
-                               (frame.length <= 16 ? kFdShortCrcPart : kFdLongCrcPart) + 1;  // + CRC delimiter
+                               (frame.length <= 16 ? kFdShortCrcPart : kFdLongCrcPart) +
+                               1;  // + CRC delimiter
     if (frame.fdFlags & kFdBitRateSwitch)
         return {nominal, data};
     return {nominal + data, 0};
@@ -122,7 +127,8 @@ FrameBits frameBits(const BusFrame& frame) {
 // ---- The summary ----------------------------------------------------------------
 
 std::uint32_t BusSummary::channelIndex(const BusChannel& channel) {
-    const auto [at, added] = channelIndices_.try_emplace(channel, static_cast<std::uint32_t>(channels_.size()));
+    const auto [at, added] =
+        channelIndices_.try_emplace(channel, static_cast<std::uint32_t>(channels_.size()));
     if (added)
         channels_.push_back({channel});
     return at->second;
@@ -162,7 +168,8 @@ namespace {
 std::int64_t busyMicros(std::uint64_t nominalBits, std::uint64_t dataBits, const BusTiming& timing) {
     const double nominalRate = timing.nominalBitRate > 0 ? timing.nominalBitRate : 1;
     const double dataRate = timing.dataBitRate > 0 ? timing.dataBitRate : nominalRate;
-    return std::llround(1e6 * (static_cast<double>(nominalBits) / nominalRate + static_cast<double>(dataBits) / dataRate));
+    return std::llround(
+        1e6 * (static_cast<double>(nominalBits) / nominalRate + static_cast<double>(dataBits) / dataRate));
 }
 
 }  // namespace
@@ -174,7 +181,8 @@ BusSummaryReport BusSummary::report(const BusTiming& timing) const {
     report.lastMicros = last_;
     report.durationMicros = last_ - first_;
     if (report.durationMicros > 0)
-        report.framesPerSecond = static_cast<double>(frames_) * 1e6 / static_cast<double>(report.durationMicros);
+        report.framesPerSecond =
+            static_cast<double>(frames_) * 1e6 / static_cast<double>(report.durationMicros);
     for (const auto& [key, row] : rows_) {
         IdentifierSummary summary;
         summary.key = key;
@@ -192,9 +200,11 @@ BusSummaryReport BusSummary::report(const BusTiming& timing) const {
         report.rows.push_back(std::move(summary));
     }
     for (const ChannelTotals& totals : channels_) {
-        ChannelLoad load{totals.channel, totals.frames, busyMicros(totals.nominalBits, totals.dataBits, timing), 0};
+        ChannelLoad load{totals.channel, totals.frames,
+                         busyMicros(totals.nominalBits, totals.dataBits, timing), 0};
         if (report.durationMicros > 0)
-            load.loadPercent = 100.0 * static_cast<double>(load.busyMicros) / static_cast<double>(report.durationMicros);
+            load.loadPercent =
+                100.0 * static_cast<double>(load.busyMicros) / static_cast<double>(report.durationMicros);
         report.channels.push_back(load);
     }
     return report;

@@ -60,7 +60,7 @@ struct IdentifierSummary {
     SummaryKey key;
     std::uint64_t count = 0;
     std::vector<std::uint8_t> lengths;  // every length seen, ascending
-    std::int64_t firstMicros = 0;  // the earliest and latest of its frames
+    std::int64_t firstMicros = 0;       // the earliest and latest of its frames
     std::int64_t lastMicros = 0;
     std::optional<std::int64_t> periodMicros;  // the median gap between its frames
     bool periodExact = true;
@@ -95,11 +95,12 @@ struct ChannelLoad {
     BusChannel channel;
     std::uint64_t frames = 0;
     std::int64_t busyMicros = 0;  // the time its frames kept the bus busy
-    double loadPercent = 0;      // of the log's duration; 0 for a log without duration
+    double loadPercent = 0;       // of the log's duration; 0 for a log without duration
 };
 
 struct BusSummaryReport {
-    std::vector<IdentifierSummary> rows;  // by key: standard before extended, then identifier and kind (error frames first, as identifier 0)
+    std::vector<IdentifierSummary> rows;  // by key: standard before extended, then identifier and kind (error
+                                          // frames first, as identifier 0)
     std::uint64_t frames = 0;
     std::int64_t firstMicros = 0;  // the earliest and latest frame of the log
     std::int64_t lastMicros = 0;

@@ -38,7 +38,8 @@ public:
             if (n >= 0)
                 return static_cast<std::size_t>(n);
             if (errno != EINTR)
-                throw FileError("Cannot read file \"" + name_ + "\": " + std::generic_category().message(errno));
+                throw FileError("Cannot read file \"" + name_ +
+                                "\": " + std::generic_category().message(errno));
         }
     }
     const std::string& name() const override { return name_; }
@@ -68,7 +69,8 @@ private:
 
 class HeadedSource : public ByteSource {
 public:
-    HeadedSource(std::string head, std::unique_ptr<ByteSource> rest) : head_(std::move(head)), rest_(std::move(rest)) {}
+    HeadedSource(std::string head, std::unique_ptr<ByteSource> rest)
+        : head_(std::move(head)), rest_(std::move(rest)) {}
 
     std::size_t read(char* into, std::size_t room) override {
         if (position_ == head_.size())

@@ -43,9 +43,9 @@ public:
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
     struct Line {
-        std::string_view text;    // valid until the next call
-        std::uint64_t number = 0;  // from 1
-        bool tooLong = false;      // cut at kMaxLineBytes
+        std::string_view text;      // valid until the next call
+        std::uint64_t number = 0;   // from 1
+        bool tooLong = false;       // cut at kMaxLineBytes
         bool unterminated = false;  // the last line, the file ending inside it
     };
 

@@ -11,8 +11,8 @@ namespace velmora {
 namespace {
 
 constexpr std::uint32_t kErrorFlag = 0x20000000;  // SocketCAN's CAN_ERR_FLAG
-constexpr std::uint32_t kBusErrorClass = 0x80;   // CAN_ERR_BUSERROR
-constexpr std::size_t kErrorDataLength = 8;      // CAN_ERR_DLC
+constexpr std::uint32_t kBusErrorClass = 0x80;    // CAN_ERR_BUSERROR
+constexpr std::size_t kErrorDataLength = 8;       // CAN_ERR_DLC
 
 [[noreturn]] void fail(const std::string& problem) {
     throw BadLine(problem);
@@ -29,7 +29,8 @@ void readTime(std::string_view field, BusFrame& frame) {
 
 void readIdentifier(std::string_view text, BusFrame& frame) {
     if (text.size() != 3 && text.size() != 8)
-        fail("an identifier of 3 hex digits (11 bits) or 8 (29 bits) expected, found " + quotedForMessage(text));
+        fail("an identifier of 3 hex digits (11 bits) or 8 (29 bits) expected, found " +
+             quotedForMessage(text));
     const std::optional<std::uint32_t> value = parseHex(text);
     if (!value)
         fail("the identifier " + quotedForMessage(text) + " is not hexadecimal");
@@ -55,7 +56,8 @@ std::string_view skipRawDlc(std::string_view text, std::size_t length) {
     if (text.empty() || text.front() != '_')
         return text;
     if (length != kMaxClassicLength || text.size() != 2 || hexDigitValue(text[1]) < 9)
-        fail("\"_\" may only follow 8 data bytes with a raw DLC from 9 to F, found " + quotedForMessage(text));
+        fail("\"_\" may only follow 8 data bytes with a raw DLC from 9 to F, found " +
+             quotedForMessage(text));
     return {};
 }
 
@@ -180,15 +182,16 @@ std::string timeText(std::int64_t micros) {
     const std::uint64_t magnitude =
         negative ? static_cast<std::uint64_t>(-(micros + 1)) + 1 : static_cast<std::uint64_t>(micros);
     char text[48];
-    std::snprintf(text, sizeof text, "(%s%010" PRIu64 ".%06" PRIu64 ")", negative ? "-" : "", magnitude / 1000000,
-                  magnitude % 1000000);
+    std::snprintf(text, sizeof text, "(%s%010" PRIu64 ".%06" PRIu64 ")", negative ? "-" : "",
+                  magnitude / 1000000, magnitude % 1000000);
     return text;
 }
 
 std::string identifierText(const BusFrame& frame) {
     char text[16];
     if (frame.error)
-        std::snprintf(text, sizeof text, "%08" PRIX32, kErrorFlag | (frame.identifier ? frame.identifier : kBusErrorClass));
+        std::snprintf(text, sizeof text, "%08" PRIX32,
+                      kErrorFlag | (frame.identifier ? frame.identifier : kBusErrorClass));
     else if (frame.extended)
         std::snprintf(text, sizeof text, "%08" PRIX32, frame.identifier);
     else
@@ -218,7 +221,8 @@ bool looksLikeCandumpLog(std::string_view head) {
 }
 
 std::string candumpLine(const BusFrame& frame) {
-    std::string line = timeText(frame.timeMicros) + " " + channelName(frame.channel) + " " + identifierText(frame) + "#";
+    std::string line =
+        timeText(frame.timeMicros) + " " + channelName(frame.channel) + " " + identifierText(frame) + "#";
     if (frame.error) {
         appendBytes(line, frame, std::max<std::size_t>(frame.length, kErrorDataLength));
     } else if (frame.remote) {

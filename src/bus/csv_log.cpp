@@ -32,7 +32,9 @@ int base64Value(char c) {
 
 // Standard base64 with its padding, at most 64 bytes.
 void readBase64(std::string_view text, BusFrame& frame) {
-    const auto bad = [&] { fail("the data " + quotedForMessage(text) + " is not base64 of at most 64 bytes"); };
+    const auto bad = [&] {
+        fail("the data " + quotedForMessage(text) + " is not base64 of at most 64 bytes");
+    };
     if (text.size() % 4 != 0 || text.size() / 4 * 3 > kMaxFdLength + 2)
         bad();
     std::size_t length = 0;
@@ -47,7 +49,8 @@ void readBase64(std::string_view text, BusFrame& frame) {
             bits = bits << 6 | static_cast<std::uint32_t>(value);
         }
         const std::array<std::uint8_t, 3> bytes{static_cast<std::uint8_t>(bits >> 16),
-                                                static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+                                                static_cast<std::uint8_t>(bits >> 8),
+                                                static_cast<std::uint8_t>(bits)};
         for (std::size_t i = 0; i < 3 - padding; ++i) {
             if (length == kMaxFdLength)
                 bad();
@@ -85,7 +88,8 @@ std::array<std::string_view, kFieldCount> splitFields(std::string_view line) {
         start = comma + 1;
     }
     if (count + 1 != kFieldCount)
-        fail(std::to_string(kFieldCount) + " fields separated by commas expected, found " + std::to_string(count + 1));
+        fail(std::to_string(kFieldCount) + " fields separated by commas expected, found " +
+             std::to_string(count + 1));
     return fields;
 }
 
@@ -143,7 +147,8 @@ private:
             return;
         }
         if (*dlc != frame.length)
-            fail("dlc " + std::to_string(*dlc) + " but the data holds " + std::to_string(frame.length) + " bytes");
+            fail("dlc " + std::to_string(*dlc) + " but the data holds " + std::to_string(frame.length) +
+                 " bytes");
         frame.fd = frame.length > kMaxClassicLength;
     }
 

@@ -45,7 +45,8 @@ private:
         }
         frame.channel.number = 0;
         Fields fields(line);
-        return version_ >= TrcVersion::V2_0 ? readVersion2Line(fields, frame) : readVersion1Line(fields, frame);
+        return version_ >= TrcVersion::V2_0 ? readVersion2Line(fields, frame)
+                                            : readVersion1Line(fields, frame);
     }
 
     void readHeaderLine(std::string_view line) {
@@ -58,12 +59,13 @@ private:
     }
 
     void readVersion(std::string_view version) {
-        constexpr std::array<std::pair<std::string_view, TrcVersion>, 6> kVersions{{{"1.0", TrcVersion::V1_0},
-                                                                                    {"1.1", TrcVersion::V1_1},
-                                                                                    {"1.2", TrcVersion::V1_2},
-                                                                                    {"1.3", TrcVersion::V1_3},
-                                                                                    {"2.0", TrcVersion::V2_0},
-                                                                                    {"2.1", TrcVersion::V2_1}}};
+        constexpr std::array<std::pair<std::string_view, TrcVersion>, 6> kVersions{
+            {{"1.0", TrcVersion::V1_0},
+             {"1.1", TrcVersion::V1_1},
+             {"1.2", TrcVersion::V1_2},
+             {"1.3", TrcVersion::V1_3},
+             {"2.0", TrcVersion::V2_0},
+             {"2.1", TrcVersion::V2_1}}};
         for (const auto& [text, value] : kVersions) {
             if (version == text) {
                 version_ = value;
@@ -82,7 +84,8 @@ private:
             const std::string_view column = trimmed(text.substr(start, comma - start));
             if (column.size() != 1 || kColumnLetters.find(column.front()) == std::string_view::npos ||
                 columns.find(column.front()) != std::string::npos)
-                fail("columns from N,O,T,B,I,d,R,l,L,D (each once) expected, found " + quotedForMessage(column));
+                fail("columns from N,O,T,B,I,d,R,l,L,D (each once) expected, found " +
+                     quotedForMessage(column));
             columns += column.front();
             start = comma + 1;
         }
@@ -205,7 +208,8 @@ private:
         }
         const bool fd = type == "FD" || type == "FB" || type == "FE" || type == "BI";
         if (!fd && type != "DT" && type != "RR")
-            fail("a message type DT, FD, FB, FE, BI, RR, ER, ST, EC or EV expected, found " + quotedForMessage(type));
+            fail("a message type DT, FD, FB, FE, BI, RR, ER, ST, EC or EV expected, found " +
+                 quotedForMessage(type));
         readIdentifier(cell('I'), frame);
         if (!cell('d').empty() && cell('d') != "Rx" && cell('d') != "Tx")
             fail("Rx or Tx expected, found " + quotedForMessage(cell('d')));
@@ -217,8 +221,9 @@ private:
         }
         frame.fd = fd;
         if (fd)
-            frame.fdFlags = static_cast<std::uint8_t>((type == "FB" || type == "BI" ? kFdBitRateSwitch : 0) |
-                                                      (type == "FE" || type == "BI" ? kFdErrorStateIndicator : 0));
+            frame.fdFlags =
+                static_cast<std::uint8_t>((type == "FB" || type == "BI" ? kFdBitRateSwitch : 0) |
+                                          (type == "FE" || type == "BI" ? kFdErrorStateIndicator : 0));
         readBytes(fields, length, frame);
         return LineKind::Frame;
     }
@@ -226,13 +231,15 @@ private:
     // l: the data length; L: the DLC, which says up to 64 bytes for CAN FD and 8 for CAN.
     static std::uint8_t version2Length(std::string_view dataLength, std::string_view dlc, bool fd) {
         if (!dataLength.empty()) {
-            const std::uint8_t length = decimalField(dataLength, fd ? kMaxFdLength : kMaxClassicLength, "a data length");
+            const std::uint8_t length =
+                decimalField(dataLength, fd ? kMaxFdLength : kMaxClassicLength, "a data length");
             if (fd && !dlcOfLength(length))
                 fail("a CAN FD frame cannot have " + std::to_string(length) + " data bytes");
             return length;
         }
         const std::uint8_t code = decimalField(dlc, 15, "a DLC");
-        return fd ? lengthOfDlc(code) : static_cast<std::uint8_t>(std::min<std::size_t>(code, kMaxClassicLength));
+        return fd ? lengthOfDlc(code)
+                  : static_cast<std::uint8_t>(std::min<std::size_t>(code, kMaxClassicLength));
     }
 
     TrcVersion version_ = TrcVersion::V1_0;

@@ -28,15 +28,20 @@ const char* const kHexLog =
     "Begin Triggerblock Wed Jun 25 02:10:21.000 pm 2014\n"
     "   0.000000 Start of measurement\n"
     "   0.001000 1  Statistic: D 0 R 0 XD 0 XR 0 E 0 O 0 B 0.00%\n"
-    "   0.010000 1  123             Rx   d 8 01 02 03 04 05 06 07 08  Length = 228000 BitCount = 119 ID = 291\n"
+    "   0.010000 1  123             Rx   d 8 01 02 03 04 05 06 07 08  Length = 228000 BitCount = 119 ID = "
+    "291\n"
     "   0.015000 2  1ABCDEF0x       Tx   d 2 AA BB\n"
     "   0.020000 1  200             Rx   r\n"
     "   0.025000 1  201             Rx   r 4\n"
     "   0.030000 1  ErrorFrame\n"
     "   0.035000 2  ErrorFrame ECC: 10100010\n"
-    "   0.045000 CANFD   1 Rx        123                                   1 0 c 12 01 02 03 04 05 06 07 08 09 0a 0b 0c   102203  130   303000 1fcd7f 46500250 4b140250 20011736 2001d2f2\n"
-    "   0.050000 CANFD   2 Tx        1FFx  EngineData                      0 1 8  8 11 22 33 44 55 66 77 88   102203  130   5000 0 0 0 0 0\n"
-    "   0.055000 CANFD   1 Rx        7FF                                   1 1 f 64 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F\n"
+    "   0.045000 CANFD   1 Rx        123                                   1 0 c 12 01 02 03 04 05 06 07 08 "
+    "09 0a 0b 0c   102203  130   303000 1fcd7f 46500250 4b140250 20011736 2001d2f2\n"
+    "   0.050000 CANFD   2 Tx        1FFx  EngineData                      0 1 8  8 11 22 33 44 55 66 77 88  "
+    " 102203  130   5000 0 0 0 0 0\n"
+    "   0.055000 CANFD   1 Rx        7FF                                   1 1 f 64 00 01 02 03 04 05 06 07 "
+    "08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 21 22 23 24 25 26 27 28 29 "
+    "2A 2B 2C 2D 2E 2F 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F\n"
     "   0.060000 CANFD   2 Rx ErrorFrame 0 0 0 0\n"
     "End TriggerBlock\n";
 
@@ -48,7 +53,11 @@ const std::vector<BusFrame> kHexFrames = {
     errorFrameOn(30000, 0),
     errorFrameOn(35000, 1),
     Frame(45000, 0x123).data({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}).fd(kFdBitRateSwitch).on(0),
-    Frame(50000, 0x1FF).extended().data({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}).fd(kFdErrorStateIndicator).on(1),
+    Frame(50000, 0x1FF)
+        .extended()
+        .data({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88})
+        .fd(kFdErrorStateIndicator)
+        .on(1),
     Frame(55000, 0x7FF).counting(64).fd(kFdBitRateSwitch | kFdErrorStateIndicator).on(0),
     errorFrameOn(60000, 1),
 };
@@ -72,7 +81,8 @@ TEST(AscLog, DecimalBaseReadsIdentifiersDlcsAndDataInDecimal) {
         "   0.010000 1  291             Rx   d 8 1 2 3 4 5 6 7 255\n"
         "   0.020000 3  305419896x      Rx   d 2 170 187\n"
         "   0.030000 1  2047            Rx   r 8\n"
-        "   0.040000 CANFD   1 Rx        291                                   1 0 10 16 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15   0 0 3000 0 0 0 0 0\n";
+        "   0.040000 CANFD   1 Rx        291                                   1 0 10 16 0 1 2 3 4 5 6 7 8 9 "
+        "10 11 12 13 14 15   0 0 3000 0 0 0 0 0\n";
     const std::vector<BusFrame> expected = {
         Frame(10000, 291).data({1, 2, 3, 4, 5, 6, 7, 255}).on(0),
         Frame(20000, 305419896).extended().data({170, 187}).on(2),
@@ -114,9 +124,12 @@ TEST(AscLog, ReadsWhatTheLinesSayWherePythonCanGuesses) {
         "base hex  timestamps absolute\n"
         "   0.005000 1  100             Rx   d 1 01\n"
         "   0.010000 1  300             TxRq d 1 00\n"
-        "   0.020000 CANFD   1 Rx        321                                   0 0 4  0   0 0   10 0 0 0 0 0\n"
-        "   0.030000 CANFD   1 Rx        322                                   0 0 2  2 AA BB   0 0   0 0 0 0 0 0\n"
-        "   0.040000 CANFD   1 Rx        323                                   0 0 0  0   0 0   1000 0 0 0 0 0\n";
+        "   0.020000 CANFD   1 Rx        321                                   0 0 4  0   0 0   10 0 0 0 0 "
+        "0\n"
+        "   0.030000 CANFD   1 Rx        322                                   0 0 2  2 AA BB   0 0   0 0 0 "
+        "0 0 0\n"
+        "   0.040000 CANFD   1 Rx        323                                   0 0 0  0   0 0   1000 0 0 0 0 "
+        "0\n";
     const std::vector<BusFrame> expected = {
         Frame(5000, 0x100).data({1}).on(0),
         Frame(20000, 0x321).remote(4).on(0),
@@ -165,7 +178,8 @@ const BadLineCase kBadLines[] = {
 class AscBadLine : public ::testing::TestWithParam<BadLineCase> {};
 
 TEST_P(AscBadLine, StopsWithTheFileLineAndWhatWasExpected) {
-    const std::string log = std::string("base hex  timestamps absolute\n") + GetParam().line + "\n   1.0 1 1 Rx d 0\n";
+    const std::string log =
+        std::string("base hex  timestamps absolute\n") + GetParam().line + "\n   1.0 1 1 Rx d 0\n";
     EXPECT_EQ(testing::errorOfText(log, BusLogFormat::Asc, "drive.asc"),
               std::string("ASC log \"drive.asc\", line 2: ") + GetParam().problem);
 }
@@ -176,16 +190,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, AscBadLine, ::testing::ValuesIn(kBadLines),
 TEST(AscLog, SkipBadReadsOnCountingTheLinesPassed) {
     BusLogOptions options;
     options.skipBad = true;
-    const std::unique_ptr<BusLogReader> reader = testing::readerOfText(
-        "   0.1 1 123 Rx d 2 01\n   0.2 1 124 Rx d 1 02\n   0.3 1 12G Rx d 0\n", BusLogFormat::Asc, "bad.asc", options);
+    const std::unique_ptr<BusLogReader> reader =
+        testing::readerOfText("   0.1 1 123 Rx d 2 01\n   0.2 1 124 Rx d 1 02\n   0.3 1 12G Rx d 0\n",
+                              BusLogFormat::Asc, "bad.asc", options);
     std::vector<BusFrame> frames;
     while (std::optional<BusFrame> frame = reader->next())
         frames.push_back(*frame);
     EXPECT_EQ(frames, (std::vector<BusFrame>{Frame(200000, 0x124).data({2}).on(0)}));
     EXPECT_EQ(reader->skippedCount(), 2u);
     EXPECT_EQ(reader->firstProblems(),
-              (std::vector<std::string>{"ASC log \"bad.asc\", line 1: 2 data bytes expected, found 1",
-                                        "ASC log \"bad.asc\", line 3: an identifier (hex) expected, found \"12G\""}));
+              (std::vector<std::string>{
+                  "ASC log \"bad.asc\", line 1: 2 data bytes expected, found 1",
+                  "ASC log \"bad.asc\", line 3: an identifier (hex) expected, found \"12G\""}));
 }
 
 // ---- python-can as the independent reader and writer -----------------------------
@@ -194,7 +210,8 @@ TEST(AscLogOracle, ReadsTheCanoeLogAsPythonCanDoes) {
     TempDir dir;
     testing::writeBytes(dir / "canoe.asc", kHexLog);
     testing::expectSameAsPython(testing::readAll(dir / "canoe.asc"),
-                                testing::oracleReads(BusLogFormat::Asc, dir / "canoe.asc").frames, BusLogFormat::Asc);
+                                testing::oracleReads(BusLogFormat::Asc, dir / "canoe.asc").frames,
+                                BusLogFormat::Asc);
 }
 
 TEST(AscLogOracle, ReadsADecimalLogAsPythonCanDoes) {
@@ -206,7 +223,8 @@ TEST(AscLogOracle, ReadsADecimalLogAsPythonCanDoes) {
                         "   0.010000 1  291             Rx   d 8 1 2 3 4 5 6 7 255\n"
                         "   0.020000 3  305419896x      Tx   d 2 170 187\n"
                         "   0.030000 2  ErrorFrame\n");
-    testing::expectSameAsPython(testing::readAll(dir / "dec.asc"), testing::oracleReads(BusLogFormat::Asc, dir / "dec.asc").frames,
+    testing::expectSameAsPython(testing::readAll(dir / "dec.asc"),
+                                testing::oracleReads(BusLogFormat::Asc, dir / "dec.asc").frames,
                                 BusLogFormat::Asc);
 }
 
@@ -219,7 +237,11 @@ TEST(AscLogOracle, ReadsWhatPythonCanWritesAsPythonCanReadsIt) {
         Frame(1436509052450000, 0x7FF).remote(3).on(2),
         errorFrameOn(1436509052460000, 0),
         Frame(1436509052550000, 0x100).counting(12).fd(kFdBitRateSwitch).on(0),
-        Frame(1436509052650000, 0x1FFFFFFF).extended().counting(64).fd(kFdBitRateSwitch | kFdErrorStateIndicator).on(1),
+        Frame(1436509052650000, 0x1FFFFFFF)
+            .extended()
+            .counting(64)
+            .fd(kFdBitRateSwitch | kFdErrorStateIndicator)
+            .on(1),
         Frame(1436509052750000, 0x200).data({0xFF}).fd(kFdErrorStateIndicator).on(0),
     };
     ASSERT_TRUE(testing::oracleWrites(BusLogFormat::Asc, written, dir / "python.asc"));

@@ -17,7 +17,8 @@ using testing::Frame;
 using testing::TempDir;
 
 const std::string kCandump = "(1.000000) can0 123#11\n";
-const std::string kAsc = "date Wed Jun 25 02:10:21.000 pm 2014\nbase hex  timestamps absolute\n   1.000000 1  123  Rx   d 1 11\n";
+const std::string kAsc =
+    "date Wed Jun 25 02:10:21.000 pm 2014\nbase hex  timestamps absolute\n   1.000000 1  123  Rx   d 1 11\n";
 const std::string kTrc = ";$FILEVERSION=1.1\n     1)      1000.0  Rx         0123  1  11\n";
 const std::string kTrc10 = "     1)      1000  0123  1  11\n";
 const std::string kCsv = "timestamp,arbitration_id,extended,remote,error,dlc,data\n1.0,0x123,0,0,0,1,EQ==\n";
@@ -72,7 +73,8 @@ TEST_P(OpenBusLog, ChoosesTheFormatByNameConfirmedByContent) {
         openBusLog(file, GetParam().given);
         ADD_FAILURE() << "opened";
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read bus log \"" + file.string() + "\": " + GetParam().refusal);
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read bus log \"" + file.string() + "\": " + GetParam().refusal);
     }
 }
 
@@ -106,7 +108,8 @@ TEST(OpenBusLog, RefusesAFolderAndAPipeLikeEveryReader) {
             openBusLog(file, BusLogFormat::Candump);
             ADD_FAILURE() << name << " opened";
         } catch (const FileError& error) {
-            const std::string reason = std::string(name) == "folder.log" ? "it is a folder" : "it is not a regular file";
+            const std::string reason =
+                std::string(name) == "folder.log" ? "it is a folder" : "it is not a regular file";
             EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + file.string() + "\": " + reason);
         }
     }
@@ -118,7 +121,8 @@ TEST(OpenBusLog, AMissingFileGivesTheSystemsReason) {
         openBusLog(dir / "none.log");
         ADD_FAILURE() << "opened";
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + (dir / "none.log").string() + "\": No such file or directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read file \"" + (dir / "none.log").string() + "\": No such file or directory");
     }
 }
 
@@ -129,26 +133,30 @@ TEST(SkipBad, KeepsTheFirstFewProblemsAndCountsThemAll) {
     log += "(2.0) can0 123#\n";
     BusLogOptions options;
     options.skipBad = true;
-    const std::unique_ptr<BusLogReader> reader = testing::readerOfText(log, BusLogFormat::Candump, "bad.log", options);
+    const std::unique_ptr<BusLogReader> reader =
+        testing::readerOfText(log, BusLogFormat::Candump, "bad.log", options);
     std::vector<BusFrame> frames;
     while (std::optional<BusFrame> frame = reader->next())
         frames.push_back(*frame);
     EXPECT_EQ(frames, (std::vector<BusFrame>{Frame(2000000, 0x123).on("can0")}));
     EXPECT_EQ(reader->skippedCount(), 8u);
     ASSERT_EQ(reader->firstProblems().size(), BusLogReader::kKeptProblems);
-    EXPECT_EQ(reader->firstProblems().back(), "candump log \"bad.log\", line 5: the identifier \"12G\" is not hexadecimal");
+    EXPECT_EQ(reader->firstProblems().back(),
+              "candump log \"bad.log\", line 5: the identifier \"12G\" is not hexadecimal");
 }
 
 TEST(SkipBad, ALineTooLongIsOneProblem) {
     BusLogOptions options;
     options.skipBad = true;
     const std::string log = "(1.0) can0 123#" + std::string(100000, '1') + "\n(2.0) can0 124#\n";
-    const std::unique_ptr<BusLogReader> reader = testing::readerOfText(log, BusLogFormat::Candump, "long.log", options);
+    const std::unique_ptr<BusLogReader> reader =
+        testing::readerOfText(log, BusLogFormat::Candump, "long.log", options);
     const std::optional<BusFrame> frame = reader->next();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->identifier, 0x124u);
-    EXPECT_EQ(reader->firstProblems(),
-              (std::vector<std::string>{"candump log \"long.log\", line 1: the line is longer than 65536 bytes"}));
+    EXPECT_EQ(
+        reader->firstProblems(),
+        (std::vector<std::string>{"candump log \"long.log\", line 1: the line is longer than 65536 bytes"}));
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ TEST(BusSummary, SummarisesEachIdentifierKindAndChannel) {
     BusSummary summary;
     for (int i = 0; i < 5; ++i)
         summary.add(Frame(1000000 + i * 10000, 0x100).counting(i % 2 ? 8 : 4).on("can0"));
-    summary.add(Frame(1100000, 0x100).counting(2).on("can1"));   // 60 ms after the last
-    summary.add(Frame(1000500, 0x100).extended().on("can0"));     // another identifier
-    summary.add(Frame(1000600, 0x100).remote(2).on("can0"));      // another kind
+    summary.add(Frame(1100000, 0x100).counting(2).on("can1"));  // 60 ms after the last
+    summary.add(Frame(1000500, 0x100).extended().on("can0"));   // another identifier
+    summary.add(Frame(1000600, 0x100).remote(2).on("can0"));    // another kind
     summary.add(testing::errorFrameOn(1200000, 0));
     const BusSummaryReport report = summary.report(BusTiming{500000, 0});
 

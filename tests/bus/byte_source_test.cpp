@@ -71,8 +71,18 @@ const LinesCase kLines[] = {
     {"NoEndOnTheLastLine", "a\nbb", {"a", "bb"}, true},
     {"Empty", "", {}, false},
     {"OnlyALineEnd", "\r\n", {""}, false},
-    {"ByteOrderMarkDropped", "\xEF\xBB\xBF" "a\nb\n", {"a", "b"}, false},
-    {"ByteOrderMarkOnlyAtTheStart", "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}, false},
+    {"ByteOrderMarkDropped",
+     "\xEF\xBB\xBF"
+     "a\nb\n",
+     {"a", "b"},
+     false},
+    {"ByteOrderMarkOnlyAtTheStart",
+     "a\n\xEF\xBB\xBF"
+     "b\n",
+     {"a",
+      "\xEF\xBB\xBF"
+      "b"},
+     false},
     {"NulBytesAreText", std::string("a\0b\n", 4), {std::string("a\0b", 3)}, false},
 };
 
@@ -127,7 +137,8 @@ TEST(FileSource, ReadsTheFileAndRefusesAFolderNamingIt) {
         openFileSource(dir.path());
         ADD_FAILURE() << "a folder was opened";
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + dir.path().string() + "\": it is a folder");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read file \"" + dir.path().string() + "\": it is a folder");
     }
 }
 

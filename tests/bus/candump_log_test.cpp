@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, CandumpLine, ::testing::ValuesIn(kLines),
 TEST(CandumpLog, ReadsLinesInOrderPastBlankLinesAndAnyLineEnd) {
     const std::vector<BusFrame> frames =
         readCandump("\n(1.000000) can0 001#01\r\n\r\n(2.000000) can1 002#02\r(3.000000) can0 003#03");
-    const std::vector<BusFrame> expected = {Frame(1000000, 1).data({1}).on("can0"), Frame(2000000, 2).data({2}).on("can1"),
+    const std::vector<BusFrame> expected = {Frame(1000000, 1).data({1}).on("can0"),
+                                            Frame(2000000, 2).data({2}).on("can1"),
                                             Frame(3000000, 3).data({3}).on("can0")};
     EXPECT_EQ(frames, expected);
 }
@@ -195,16 +196,17 @@ TEST(CandumpWriter, CanUtilsLog2AscReadsTheLinesWritten) {
     for (const BusFrame& frame : frames)
         log += candumpLine(frame) + "\n";
     testing::writeBytes(dir / "written.log", log);
-    const testing::ProgramRun run = testing::runProgram("log2asc -I " + testing::shellQuoted((dir / "written.log").string()) +
-                                                        " -O " + testing::shellQuoted((dir / "converted.asc").string()) +
-                                                        " can0 can1");
+    const testing::ProgramRun run =
+        testing::runProgram("log2asc -I " + testing::shellQuoted((dir / "written.log").string()) + " -O " +
+                            testing::shellQuoted((dir / "converted.asc").string()) + " can0 can1");
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<BusFrame> converted = testing::readAll(dir / "converted.asc");
     ASSERT_EQ(converted.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         BusFrame expected = frames[i];
         expected.channel = {"", expected.channel.name == "can0" ? 0 : 1};
-        expected.timeMicros = frames[i].timeMicros - frames[0].timeMicros;  // log2asc counts from the first frame
+        expected.timeMicros =
+            frames[i].timeMicros - frames[0].timeMicros;  // log2asc counts from the first frame
         EXPECT_EQ(converted[i], expected) << "frame " << i;
     }
 }
@@ -217,7 +219,11 @@ const std::vector<BusFrame> kMixedFrames = {
     Frame(1436509052350000, 0x000).on("can0"),
     Frame(1436509052450000, 0x7FF).remote().on("can0"),
     Frame(1436509052550000, 0x100).counting(12).fd(kFdBitRateSwitch).on("can0"),
-    Frame(1436509052650000, 0x1FFFFFFF).extended().counting(64).fd(kFdBitRateSwitch | kFdErrorStateIndicator).on("can1"),
+    Frame(1436509052650000, 0x1FFFFFFF)
+        .extended()
+        .counting(64)
+        .fd(kFdBitRateSwitch | kFdErrorStateIndicator)
+        .on("can1"),
     Frame(1436509052750000, 0x200).data({0xFF}).fd(kFdErrorStateIndicator).on("can0"),
 };
 
@@ -241,7 +247,8 @@ TEST(CandumpLogOracle, PythonCanReadsTheLinesWrittenAsTheFrames) {
     for (const BusFrame& frame : kMixedFrames)
         log += candumpLine(frame) + "\n";
     testing::writeBytes(dir / "ours.log", log);
-    testing::expectSameAsPython(kMixedFrames, testing::oracleReads(BusLogFormat::Candump, dir / "ours.log").frames,
+    testing::expectSameAsPython(kMixedFrames,
+                                testing::oracleReads(BusLogFormat::Candump, dir / "ours.log").frames,
                                 BusLogFormat::Candump);
 }
 

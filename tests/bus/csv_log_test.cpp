@@ -78,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, CsvBadLine, ::testing::ValuesIn(kBadLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvLog, AFirstLineOtherThanTheHeaderIsRefused) {
-    EXPECT_EQ(testing::errorOfText("1.0,0x1,0,0,0,0,\n", BusLogFormat::Csv, "drive.csv"),
-              "CSV log \"drive.csv\", line 1: the header timestamp,arbitration_id,extended,remote,error,dlc,data "
-              "expected, found \"1.0,0x1,0,0,0,0,\"");
+    EXPECT_EQ(
+        testing::errorOfText("1.0,0x1,0,0,0,0,\n", BusLogFormat::Csv, "drive.csv"),
+        "CSV log \"drive.csv\", line 1: the header timestamp,arbitration_id,extended,remote,error,dlc,data "
+        "expected, found \"1.0,0x1,0,0,0,0,\"");
 }
 
 // ---- python-can as the independent reader and writer -----------------------------
@@ -88,7 +89,8 @@ TEST(CsvLog, AFirstLineOtherThanTheHeaderIsRefused) {
 TEST(CsvLogOracle, ReadsTheLogAsPythonCanDoes) {
     TempDir dir;
     testing::writeBytes(dir / "hand.csv", kLog);
-    testing::expectSameAsPython(testing::readAll(dir / "hand.csv"), testing::oracleReads(BusLogFormat::Csv, dir / "hand.csv").frames,
+    testing::expectSameAsPython(testing::readAll(dir / "hand.csv"),
+                                testing::oracleReads(BusLogFormat::Csv, dir / "hand.csv").frames,
                                 BusLogFormat::Csv);
 }
 

@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, TrcVersion, ::testing::ValuesIn(kVersions),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrcLog, KeepsTheHeadersStartTimeWithoutAddingIt) {
-    const std::unique_ptr<BusLogReader> reader = testing::readerOfText(kVersions[1].log, BusLogFormat::Trc, "bus.trc");
+    const std::unique_ptr<BusLogReader> reader =
+        testing::readerOfText(kVersions[1].log, BusLogFormat::Trc, "bus.trc");
     ASSERT_TRUE(reader->next());
     EXPECT_EQ(reader->startText(), "43397.4467840046");
 }

@@ -46,11 +46,16 @@ inline std::ostream& operator<<(std::ostream& out, const PythonFrame& f) {
 
 inline std::string oracleFormatName(BusLogFormat format) {
     switch (format) {
-        case BusLogFormat::Candump: return "candump";
-        case BusLogFormat::Asc: return "asc";
-        case BusLogFormat::Trc: return "trc";
-        case BusLogFormat::Csv: return "csv";
-        case BusLogFormat::Blf: return "blf";
+        case BusLogFormat::Candump:
+            return "candump";
+        case BusLogFormat::Asc:
+            return "asc";
+        case BusLogFormat::Trc:
+            return "trc";
+        case BusLogFormat::Csv:
+            return "csv";
+        case BusLogFormat::Blf:
+            return "blf";
     }
     return "?";
 }
@@ -81,8 +86,9 @@ inline std::string framesJson(const std::vector<BusFrame>& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const BusFrame& f = frames[i];
         const std::string data = f.remote || f.length == 0 ? "" : hexOf(f, f.length);
-        json << (i ? ",\n" : "\n") << "{\"time\": \"" << secondsText(f.timeMicros) << "\", \"id\": " << f.identifier
-             << ", \"extended\": " << (f.extended ? "true" : "false") << ", \"remote\": " << (f.remote ? "true" : "false")
+        json << (i ? ",\n" : "\n") << "{\"time\": \"" << secondsText(f.timeMicros)
+             << "\", \"id\": " << f.identifier << ", \"extended\": " << (f.extended ? "true" : "false")
+             << ", \"remote\": " << (f.remote ? "true" : "false")
              << ", \"error\": " << (f.error ? "true" : "false") << ", \"fd\": " << (f.fd ? "true" : "false")
              << ", \"brs\": " << ((f.fdFlags & kFdBitRateSwitch) ? "true" : "false")
              << ", \"esi\": " << ((f.fdFlags & kFdErrorStateIndicator) ? "true" : "false")
@@ -100,8 +106,8 @@ inline std::string framesJson(const std::vector<BusFrame>& frames) {
 }
 
 inline int runBusOracle(const std::string& arguments, const std::filesystem::path& log) {
-    const std::string line = shellQuoted(VELMORA_PYTHON3) + " " + shellQuoted(VELMORA_BUS_ORACLE) + " " + arguments +
-                             " 2>" + shellQuoted(log.string()) + " >&2";
+    const std::string line = shellQuoted(VELMORA_PYTHON3) + " " + shellQuoted(VELMORA_BUS_ORACLE) + " " +
+                             arguments + " 2>" + shellQuoted(log.string()) + " >&2";
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -109,8 +115,8 @@ inline int runBusOracle(const std::string& arguments, const std::filesystem::pat
 // A log that python-can's writer of `format` writes from `frames`; false (with the
 // reason as a test failure) when it fails, so that a machine without python-can fails
 // the test instead of passing it unseen.
-inline bool oracleWrites(BusLogFormat format, const std::vector<BusFrame>& frames, const std::filesystem::path& out,
-                         const std::string& options = "") {
+inline bool oracleWrites(BusLogFormat format, const std::vector<BusFrame>& frames,
+                         const std::filesystem::path& out, const std::string& options = "") {
     const std::filesystem::path json = out.string() + ".json";
     writeBytes(json, framesJson(frames));
     const std::filesystem::path log = out.string() + ".log";
@@ -118,7 +124,8 @@ inline bool oracleWrites(BusLogFormat format, const std::vector<BusFrame>& frame
                          shellQuoted(out.string()) + " " + options,
                      log) == 0)
         return true;
-    ADD_FAILURE() << "python-can could not write the " << oracleFormatName(format) << " log:\n" << readBytes(log);
+    ADD_FAILURE() << "python-can could not write the " << oracleFormatName(format) << " log:\n"
+                  << readBytes(log);
     return false;
 }
 
@@ -133,8 +140,8 @@ inline OracleReading oracleReads(BusLogFormat format, const std::filesystem::pat
     const std::filesystem::path out = file.string() + ".read.txt";
     const std::filesystem::path log = file.string() + ".read.log";
     OracleReading reading;
-    const int status = runBusOracle("read " + oracleFormatName(format) + " " + shellQuoted(file.string()) + " " +
-                                        shellQuoted(out.string()),
+    const int status = runBusOracle("read " + oracleFormatName(format) + " " + shellQuoted(file.string()) +
+                                        " " + shellQuoted(out.string()),
                                     log);
     if (status == 3) {
         reading.refused = true;
@@ -150,15 +157,16 @@ inline OracleReading oracleReads(BusLogFormat format, const std::filesystem::pat
     while (std::getline(lines, line)) {
         PythonFrame f;
         std::istringstream fields(line);
-        fields >> f.micros >> f.id >> f.extended >> f.remote >> f.error >> f.fd >> f.brs >> f.esi >> f.dlc >> f.channel >>
-            f.data;
+        fields >> f.micros >> f.id >> f.extended >> f.remote >> f.error >> f.fd >> f.brs >> f.esi >> f.dlc >>
+            f.channel >> f.data;
         reading.frames.push_back(f);
     }
     return reading;
 }
 
 // All frames of a log as our reader reads them.
-inline std::vector<BusFrame> readAll(const std::filesystem::path& file, std::optional<BusLogFormat> format = std::nullopt,
+inline std::vector<BusFrame> readAll(const std::filesystem::path& file,
+                                     std::optional<BusLogFormat> format = std::nullopt,
                                      BusLogOptions options = {}) {
     std::vector<BusFrame> frames;
     const std::unique_ptr<BusLogReader> reader = openBusLog(file, format, options);
@@ -175,11 +183,19 @@ inline PythonFrame pythonViewOf(const BusFrame& frame, BusLogFormat format) {
     f.error = frame.error;
     const int number = frame.channel.number;
     switch (format) {
-        case BusLogFormat::Candump: f.channel = frame.error ? "-" : "s:" + frame.channel.name; break;
+        case BusLogFormat::Candump:
+            f.channel = frame.error ? "-" : "s:" + frame.channel.name;
+            break;
         case BusLogFormat::Asc:
-        case BusLogFormat::Blf: f.channel = "n:" + std::to_string(number); break;
-        case BusLogFormat::Trc: f.channel = "n:" + std::to_string(number + 1); break;  // python-can 4.1 counts buses from 1
-        case BusLogFormat::Csv: f.channel = "-"; break;
+        case BusLogFormat::Blf:
+            f.channel = "n:" + std::to_string(number);
+            break;
+        case BusLogFormat::Trc:
+            f.channel = "n:" + std::to_string(number + 1);
+            break;  // python-can 4.1 counts buses from 1
+        case BusLogFormat::Csv:
+            f.channel = "-";
+            break;
     }
     if (frame.error)
         return f;  // when, where, and nothing more: see withoutErrorDetails
@@ -215,7 +231,8 @@ inline void expectSameAsPython(const std::vector<BusFrame>& ours, const std::vec
     for (std::size_t i = 0; i < ours.size(); ++i) {
         const PythonFrame theirs = withoutErrorDetails(python[i]);
         const PythonFrame mine = pythonViewOf(ours[i], format);
-        EXPECT_TRUE(mine.sameAs(theirs)) << "frame " << i << "\n  ours:       " << mine << "\n  python-can: " << theirs;
+        EXPECT_TRUE(mine.sameAs(theirs))
+            << "frame " << i << "\n  ours:       " << mine << "\n  python-can: " << theirs;
     }
 }
 

@@ -17,7 +17,8 @@ namespace velmora {
 
 // How a frame shows in a failed expectation.
 inline void PrintTo(const BusFrame& f, std::ostream* out) {
-    *out << f.timeMicros << "us " << (f.error ? "error " : "") << (f.remote ? "remote " : "") << (f.fd ? "fd " : "");
+    *out << f.timeMicros << "us " << (f.error ? "error " : "") << (f.remote ? "remote " : "")
+         << (f.fd ? "fd " : "");
     char id[16];
     std::snprintf(id, sizeof id, f.extended ? "%08" PRIX32 : "%03" PRIX32, f.identifier);
     *out << id << " [" << int(f.length) << "]";
@@ -40,7 +41,10 @@ public:
         frame_.timeMicros = micros;
         frame_.identifier = identifier;
     }
-    Frame& extended() { frame_.extended = true; return *this; }
+    Frame& extended() {
+        frame_.extended = true;
+        return *this;
+    }
     Frame& data(std::initializer_list<std::uint8_t> bytes) {
         frame_.length = 0;
         for (const std::uint8_t b : bytes)
@@ -54,11 +58,28 @@ public:
             frame_.data[i] = static_cast<std::uint8_t>(i);
         return *this;
     }
-    Frame& remote(std::uint8_t length = 0) { frame_.remote = true; frame_.length = length; return *this; }
-    Frame& fd(std::uint8_t flags = 0) { frame_.fd = true; frame_.fdFlags = flags; return *this; }
-    Frame& error() { frame_.error = true; return *this; }
-    Frame& on(const std::string& name) { frame_.channel.name = name; return *this; }
-    Frame& on(int number) { frame_.channel.number = number; return *this; }
+    Frame& remote(std::uint8_t length = 0) {
+        frame_.remote = true;
+        frame_.length = length;
+        return *this;
+    }
+    Frame& fd(std::uint8_t flags = 0) {
+        frame_.fd = true;
+        frame_.fdFlags = flags;
+        return *this;
+    }
+    Frame& error() {
+        frame_.error = true;
+        return *this;
+    }
+    Frame& on(const std::string& name) {
+        frame_.channel.name = name;
+        return *this;
+    }
+    Frame& on(int number) {
+        frame_.channel.number = number;
+        return *this;
+    }
     operator BusFrame() const { return frame_; }
 
 private:
@@ -74,14 +95,14 @@ inline BusFrame errorFrameOn(std::int64_t micros, int number) {
     return frame;
 }
 
-inline std::unique_ptr<BusLogReader> readerOfText(const std::string& bytes, BusLogFormat format, const std::string& name,
-                                                  BusLogOptions options = {}) {
+inline std::unique_ptr<BusLogReader> readerOfText(const std::string& bytes, BusLogFormat format,
+                                                  const std::string& name, BusLogOptions options = {}) {
     return openBusLogSource(memorySource(bytes, name), format, options);
 }
 
 // Every frame of a log held in memory.
-inline std::vector<BusFrame> framesOfText(const std::string& bytes, BusLogFormat format, const std::string& name = "bus.log",
-                                          BusLogOptions options = {}) {
+inline std::vector<BusFrame> framesOfText(const std::string& bytes, BusLogFormat format,
+                                          const std::string& name = "bus.log", BusLogOptions options = {}) {
     std::vector<BusFrame> frames;
     const std::unique_ptr<BusLogReader> reader = readerOfText(bytes, format, name, options);
     while (std::optional<BusFrame> frame = reader->next())
@@ -90,7 +111,8 @@ inline std::vector<BusFrame> framesOfText(const std::string& bytes, BusLogFormat
 }
 
 // The error reading a log in memory stops at; empty when it reads to its end.
-inline std::string errorOfText(const std::string& bytes, BusLogFormat format, const std::string& name = "bus.log") {
+inline std::string errorOfText(const std::string& bytes, BusLogFormat format,
+                               const std::string& name = "bus.log") {
     try {
         framesOfText(bytes, format, name);
     } catch (const FileError& error) {
