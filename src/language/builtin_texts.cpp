@@ -366,6 +366,16 @@ static constexpr BuiltinText kTexts[] = {
      "Write the configuration as a DBC file, its bytes named after their array positions"},
     {dbc_text::kSaveFileCaption, "Save DBC File"},
     {dbc_text::kWrittenWithout, "The DBC file was written without:"},
+    {dbc_text::kWarningLine, ", line "},
+    {dbc_text::kWarningLines, ", lines "},
+    {dbc_text::kWarningLinesTo, " to "},
+    {dbc_text::kWarningSkipped, ": skipped "},
+    {dbc_text::kSkippedEntry, "the entry "},
+    {dbc_text::kSkippedMessage, "the message "},
+    {dbc_text::kSkippedWithSignals, " with its signals"},
+    {dbc_text::kSkippedSignal, "the signal "},
+    {dbc_text::kSkippedText, "the text "},
+    {dbc_text::kMoreWarnings, "More warnings: "},
     // Bus logs: the traffic check and frames learned from the bus (the bus window's
     // texts follow)
     {bus_text::kCobId, "COB ID "},

@@ -362,6 +362,17 @@ inline constexpr int kExportButton = 2636;
 inline constexpr int kExportHint = 2637;
 inline constexpr int kSaveFileCaption = 2638;
 inline constexpr int kWrittenWithout = 2639;
+// The reader's warnings: "<file>, line <n>: skipped <what> (<problem>)".
+inline constexpr int kWarningLine = 2640;
+inline constexpr int kWarningLines = 2641;
+inline constexpr int kWarningLinesTo = 2642;
+inline constexpr int kWarningSkipped = 2643;
+inline constexpr int kSkippedEntry = 2644;
+inline constexpr int kSkippedMessage = 2645;
+inline constexpr int kSkippedWithSignals = 2646;
+inline constexpr int kSkippedSignal = 2647;
+inline constexpr int kSkippedText = 2648;
+inline constexpr int kMoreWarnings = 2649;
 }  // namespace dbc_text
 
 // The bus's logic: the traffic check's findings and the receive frames learned from the

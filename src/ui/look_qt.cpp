@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include "ui/keyboard_qt.h"
 #include "ui/program_style_qt.h"
 
 namespace velmora {
@@ -188,6 +189,7 @@ void applyWindowLook(QWidget* window) {
         QApplication::setFont(velmoraFont());
     window->setFont(velmoraFont());
     useProgramStyle();
+    installKeyboardPaths();
 }
 
 void centreOnScreen(QWidget* window) {
@@ -225,7 +227,22 @@ QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top) 
     return label;
 }
 
+namespace {
+
+// A label is named by what it shows: without a name of its own, assistive tools read
+// its text (the plain text of a link) and are told whenever the text changes, however
+// it is changed. A name given to a label by hand would stay behind when its text
+// changes (figures, counts, the configuration's name), so it is dropped here, where
+// labels get their texts.
+void nameByShownText(QLabel* label) {
+    if (!label->accessibleName().isEmpty())
+        label->setAccessibleName(QString());
+}
+
+}  // namespace
+
 void setLabelText(QLabel* label, const QString& text) {
+    nameByShownText(label);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->adjustSize();
@@ -251,6 +268,7 @@ QString linkMarkup(const QString& href, const QString& text, const QString& styl
 }
 
 void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style) {
+    nameByShownText(label);
     label->setTextFormat(Qt::RichText);
     label->setText(linkMarkup(href, text, style));
     label->adjustSize();

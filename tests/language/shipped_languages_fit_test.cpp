@@ -61,7 +61,7 @@ const char* kConfiguration = "Demo_Line_3";
 const char* kEmptyConfiguration = "Empty_Line";
 
 fs::path shippedLanguagesFolder() {
-    return fs::path(VELMORA_TEST_DATA).parent_path().parent_path() / "languages";
+    return fs::path(VELMORA_LANGUAGES_DIR);
 }
 
 // English (built in) and every translation the program ships.
@@ -718,6 +718,18 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&picker, "Btn_SelectAllShown"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(&picker, "E_Filter"), QStringLiteral("0x1"));
         fit.check(&picker, QStringLiteral("filtered, two chosen"));
+
+        // What the reader skipped, above the list: three warnings and the count of the rest.
+        const velmora::DbcDatabase skipped = velmora::parseDbc(
+            "// exported by hand\nBO_ 385 EngineData: 8 Engine\n SG_ S m : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            "BO_ 1 Broken 8 X\nCM_ BO_ 385 \"unfinished\"\nBA_DEF_ BO_ \"Active\" BOOL;\n",
+            "bus.dbc");
+        velmora::TFDbc_Picker warned(program.window->context(), skipped,
+                                     receive ? velmora::FrameListSide::Receive : velmora::FrameListSide::Send,
+                                     2, program.window.get());
+        show(&warned);
+        QVERIFY(child<QLabel>(&warned, "L_Warnings")->isVisible());
+        fit.check(&warned, QStringLiteral("with warnings"));
         reportFailures(fit, program.messages);
     }
 
