@@ -25,12 +25,12 @@
 #include "bus/bus_learn.h"
 #include "bus/bus_models_qt.h"
 #include "bus/bus_sources_qt.h"
-#include "language/text_numbers.h"
 #include "comm/par_gen.h"
 #include "dbc/dbc_messages.h"
 #include "device/device_parameters.h"
 #include "frames/frame_lists.h"
 #include "frames/project_files.h"
+#include "language/text_numbers.h"
 #include "map/array_map_paint_qt.h"
 
 namespace velmora {
@@ -936,7 +936,7 @@ void TFBusMonitor::Btn_AddToReceiveClick() {
         if (options.identifiers.empty())
             return;
         const ProjectFiles files = context_.workspace.projectFiles();
-        const ReceiveFrameList existing = readReceiveFrameList(files.receiveFrames);
+        const ReceiveFrameList existing = readReceiveFramesAndProblems(files.receiveFrames);
         const LearnedFrames learned =
             learnReceiveFrames(session_->watch().report(), existing.frames, options, context_.texts);
         QStringList notes;

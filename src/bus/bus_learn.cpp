@@ -143,7 +143,7 @@ LearnedFrames learnReceiveFrames(const BusSummaryReport& traffic, const std::vec
 
 FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile,
                                     const std::vector<ReceiveFrame>& frames, const TextTable& texts) {
-    ReceiveFrameList list = readReceiveFrameList(listFile);
+    ReceiveFrameList list = readReceiveFramesAndProblems(listFile);
     for (const FileProblem& problem : list.problems)
         if (problem.row == 0)
             throw FileError(problem.message);

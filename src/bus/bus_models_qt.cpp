@@ -5,9 +5,9 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "language/text_numbers.h"
 #include "bus/compiled_frames.h"
 #include "dbc/dbc_messages.h"
+#include "language/text_numbers.h"
 #include "map/array_map_paint_qt.h"
 #include "ui/app_context_qt.h"
 #include "ui/look_qt.h"

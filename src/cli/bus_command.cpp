@@ -579,7 +579,7 @@ int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentif
     const std::optional<BusSummaryReport> traffic = summaryOfLogs(options.input, {}, err);
     if (!traffic)
         return 1;
-    const ReceiveFrameList list = readReceiveFrameList(listFile);
+    const ReceiveFrameList list = readReceiveFramesAndProblems(listFile);
     const LearnOptions learnOptions{options.timeoutFactor, database ? &*database : nullptr, identifiers};
     const LearnedFrames learned = learnReceiveFrames(*traffic, list.frames, learnOptions, texts);
     for (const std::string& note : learned.notes)

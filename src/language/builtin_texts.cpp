@@ -417,7 +417,8 @@ static constexpr BuiltinText kTexts[] = {
     {bus_window_text::kCaption, "CAN Bus"},
     {bus_window_text::kDescription, "The configuration watched on a CAN interface or in a bus log"},
     {bus_window_text::kMainButton, "CAN Bus"},
-    {bus_window_text::kMainButtonHint, "Watch a CAN interface or replay a bus log: the frames, the arrays as the converter would fill them"},
+    {bus_window_text::kMainButtonHint,
+     "Watch a CAN interface or replay a bus log: the frames, the arrays as the converter would fill them"},
     {bus_window_text::kInterface, "Interface"},
     {bus_window_text::kLogFile, "Log File"},
     {bus_window_text::kPlugin, "Plugin"},
@@ -462,7 +463,8 @@ static constexpr BuiltinText kTexts[] = {
     {bus_window_text::kLost, "lost: "},
     {bus_window_text::kRecording, "recording: "},
     {bus_window_text::kNotRecording, "not recording"},
-    {bus_window_text::kRecordingStopped, "The recording stopped; the file holds every line up to its last one. "},
+    {bus_window_text::kRecordingStopped,
+     "The recording stopped; the file holds every line up to its last one. "},
     {bus_window_text::kAdded, " frames added to the receive frames"},
 };
 

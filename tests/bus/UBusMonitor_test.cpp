@@ -401,7 +401,7 @@ private slots:
                  qPrintable(f.window.messages.texts().join('\n')));
 
         const velmora::ReceiveFrameList list =
-            velmora::readReceiveFrameList(f.window.workspace.projectFiles().receiveFrames);
+            velmora::readReceiveFramesAndProblems(f.window.workspace.projectFiles().receiveFrames);
         QCOMPARE(list.frames.size(), std::size_t{4});
         QCOMPARE(QString::fromStdString(list.frames[3].Cob_Id), QStringLiteral("0x700"));
         QCOMPARE(QString::fromStdString(list.frames[3].Dimension), QStringLiteral("3"));

@@ -162,7 +162,7 @@ TEST_F(AppendLearned, AppendsBehindTheRowsThroughTheListsWriter) {
         appendLearnedFrames(project.files().receiveFrames, learned(2), englishTexts());
     ASSERT_FALSE(added.refusal) << *added.refusal;
     EXPECT_EQ(added.firstRow, 2u);
-    EXPECT_EQ(loadReceiveFrames(project.files().receiveFrames).size(), 3u);
+    EXPECT_EQ(readReceiveFramesRequiringList(project.files().receiveFrames).size(), 3u);
     EXPECT_EQ(added.rows[1], (std::vector<std::string>{"0x101", "2.0A (11 bits)", "8", "30", ""}));
 }
 

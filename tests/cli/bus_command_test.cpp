@@ -325,7 +325,7 @@ TEST_F(BusCommand, LearnAppendsWhatTheBusCarriesAndTheListLacks) {
         << "4 × the median gap of 10.2 ms = 40.8, rounded up";
     EXPECT_EQ(run.err,
               "COB ID 0x456 (11 bits) is not learned: the bus carries it only as remote or CAN FD frames\n");
-    const std::vector<ReceiveFrame> frames = loadReceiveFrames(project.files().receiveFrames);
+    const std::vector<ReceiveFrame> frames = readReceiveFramesRequiringList(project.files().receiveFrames);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1], (ReceiveFrame{"0xCF00400", "2.0B (29 bits)", "8", "41", "EEC1"}));
 
