@@ -40,7 +40,7 @@ void BM_ReadFullSendList(benchmark::State& state) {
     for (auto _ : state) {
         pugi::xml_document document;
         velmora::loadXmlText(document, text, "Send_Frame.xml");
-        benchmark::DoNotOptimize(velmora::readSendFrames(document));
+        benchmark::DoNotOptimize(velmora::sendFramesOfDocument(document));
     }
 }
 BENCHMARK(BM_ReadFullSendList);

@@ -1,6 +1,7 @@
-// A DBC file of any bytes: the reader takes it or refuses it with a FileError, never
-// otherwise; what it takes imports to rows the lists' check accepts, and writing it
-// gives a text the reader takes back as the same database.
+// A DBC file of any bytes: the reader takes it, with warnings for what it skipped, or
+// refuses it with a FileError, never otherwise; what it takes imports to rows the
+// lists' check accepts and its warnings can be told, and writing it gives a text the
+// reader takes back as the same database, without a warning.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "dbc/dbc_messages.h"
 #include "dbc/dbc_reader.h"
 #include "dbc/dbc_writer.h"
 #include "frames/dbc_import.h"
@@ -81,9 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     importEveryMessage(database);
+    for (const velmora::DbcWarning& warning : database.warnings)
+        if (velmora::dbcWarningText(warning, texts()).empty())
+            std::abort();
     if (!writable(database))
         return 0;
     velmora::DbcDatabase reread = velmora::parseDbc(velmora::writeDbc(database), "written.dbc");
+    // The lines and what the reading skipped belong to the text read, not to the database.
+    database.warnings.clear();
+    if (!reread.warnings.empty())
+        std::abort();
     for (velmora::DbcMessage& message : database.messages)
         message.line = 0;
     for (velmora::DbcMessage& message : reread.messages)

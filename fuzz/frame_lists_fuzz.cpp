@@ -1,9 +1,15 @@
 // A frame-list file of any bytes: both readers return what they find without fault,
-// the check never fails on its own, and a list saved by the dialog reads back as the
-// same frames.
+// the file's reader, which parses the text in place, gives the same frames and
+// problems (or the same refusal) as the reader of a document loaded from a copy, the
+// check never fails on its own, and a list saved by the dialog reads back as the same
+// frames.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,18 +59,78 @@ void showCheckSave(const std::vector<Frame>& frames,
         std::abort();
 }
 
+// A file in memory holding the input, named by its path under /proc: a regular file
+// to the readers, and nothing left behind when a run is cut short.
+class InputFile {
+public:
+    InputFile() : fd_(::memfd_create("frames", MFD_CLOEXEC)) {
+        if (fd_ < 0)
+            std::abort();
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+
+    void hold(const std::string& text) const {
+        if (::ftruncate(fd_, 0) != 0 ||
+            ::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+            std::abort();
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+template <class Frame>
+bool same(const velmora::FrameListFile<Frame>& a, const velmora::FrameListFile<Frame>& b) {
+    return a.frames == b.frames && a.problems == b.problems;
+}
+
+// The file's reader against the reader of a document loaded from a copy of the text.
+template <class Frame>
+void compareReaders(const std::string& text, const std::string& path,
+                    velmora::FrameListFile<Frame> (*readFile)(const std::filesystem::path&),
+                    velmora::FrameListFile<Frame> (*ofDocument)(const pugi::xml_document&,
+                                                                const std::filesystem::path&)) {
+    std::string fileRefusal;
+    velmora::FrameListFile<Frame> fromFile;
+    try {
+        fromFile = readFile(path);
+    } catch (const velmora::FileError& error) {
+        fileRefusal = error.what();
+    }
+    pugi::xml_document document;
+    try {
+        velmora::loadXmlText(document, text, velmora::displayName(path));
+    } catch (const velmora::FileError& error) {
+        if (fileRefusal != error.what())
+            std::abort();
+        return;
+    }
+    if (!fileRefusal.empty() || !same(fromFile, ofDocument(document, path)))
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    static const InputFile file;
+    file.hold(text);
+    compareReaders(text, file.path(), velmora::readReceiveFramesAndProblems,
+                   velmora::receiveFramesAndProblemsOfDocument);
+    compareReaders(text, file.path(), velmora::readSendFramesAndProblems,
+                   velmora::sendFramesAndProblemsOfDocument);
+
     pugi::xml_document document;
     try {
-        velmora::loadXmlText(document, std::string(reinterpret_cast<const char*>(data), size), "frames");
+        velmora::loadXmlText(document, text, "frames");
     } catch (const velmora::FileError&) {
         return 0;
     }
-    showCheckSave(velmora::readReceiveFrames(document), velmora::receiveFramesOfRows,
-                  velmora::buildReceiveFramesDocument, velmora::readReceiveFrames);
-    showCheckSave(velmora::readSendFrames(document), velmora::sendFramesOfRows,
-                  velmora::buildSendFramesDocument, velmora::readSendFrames);
+    showCheckSave(velmora::receiveFramesOfDocument(document), velmora::receiveFramesOfRows,
+                  velmora::buildReceiveFramesDocument, velmora::receiveFramesOfDocument);
+    showCheckSave(velmora::sendFramesOfDocument(document), velmora::sendFramesOfRows,
+                  velmora::buildSendFramesDocument, velmora::sendFramesOfDocument);
     return 0;
 }

@@ -20,12 +20,7 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
     Label1->setBuddy(E_New_Proj);
     Btn_OK = makeButton(buttonPanel(), "Btn_OK", ButtonPicture::Ok, QRect(85, 6, 110, 28));
     Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel, QRect(203, 6, 110, 28));
-    // Enter in the name field is handled by the field itself, so no button may
-    // also take it as the dialog's default.
-    for (QPushButton* button : {Btn_OK, Btn_Cancel})
-        button->setAutoDefault(false);
-
-    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
+    // Enter in the name field presses OK, the dialog's default button.
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 

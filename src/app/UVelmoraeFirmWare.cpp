@@ -17,6 +17,8 @@
 #include "app/startup.h"
 #include "app/version_check_qt.h"
 #include "base/settings.h"
+#include "bus/UBusMonitor.h"
+#include "language/text_numbers.h"
 #include "comm/UParGen.h"
 #include "device/UBootTCP.h"
 #include "device/compiler.h"
@@ -24,7 +26,6 @@
 #include "frames/UCAN_Send_Frame.h"
 #include "frames/U_Rec_Info.h"
 #include "frames/U_Sen_Info.h"
-#include "language/text_numbers.h"
 #include "map/UArrayMap.h"
 #include "ui/accessibility_qt.h"
 #include "ui/look_qt.h"
@@ -138,6 +139,9 @@ void TFVelmoraeFirmWare::createControls() {
     Btn_Array_Map = makeButton(this, "Btn_Array_Map", ButtonPicture::Map, QRect(436, 222, 170, 36));
     L_Step_5 = makeGreyBoldLabel(this, "L_Step_5", 16, 304);
     Btn_CreateBin = makeButton(this, "Btn_CreateBin", ButtonPicture::Update, QRect(80, 288, 170, 36));
+    // Under the map, in the same free space: the configuration watched on the bus. Made
+    // after step 5, whose line it shares, so that Tab reaches it in reading order.
+    Btn_Bus = makeButton(this, "Btn_Bus", ButtonPicture::Bus, QRect(436, 266, 170, 36));
 
     L_Zandrik = makeGreyBoldLabel(this, "L_Zandrik", 565, 304);
     L_Zandrik->setCursor(Qt::PointingHandCursor);
@@ -150,7 +154,7 @@ void TFVelmoraeFirmWare::createControls() {
 
     for (QPushButton* button :
          {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CAN_Rec_Frame, Btn_CAN_Rec_Info,
-          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin, Btn_Array_Map}) {
+          Btn_CAN_Send_Frame, Btn_CAN_Send_Info, Btn_CreateBin, Btn_Array_Map, Btn_Bus}) {
         connect(button, &QPushButton::clicked, this, &TFVelmoraeFirmWare::Btn_Click);
     }
 
@@ -193,6 +197,7 @@ void TFVelmoraeFirmWare::createDialogs() {
     canSendFrame();
     senInfo();
     arrayMap();
+    busMonitor();
 }
 
 // Building a dialog costs more than the whole main window: none is built before it
@@ -247,9 +252,13 @@ TFArrayMap* TFVelmoraeFirmWare::arrayMap() {
     return arrayMap_;
 }
 
+TFBusMonitor* TFVelmoraeFirmWare::busMonitor() {
+    return builtOnce(busMonitor_);
+}
+
 std::vector<PanelDialog*> TFVelmoraeFirmWare::languageOrder() const {
-    return {bootTcp_,      newProject_, openConf_,     parGen_,  softOptions_,
-            canRecFrames_, recInfo_,    canSendFrame_, senInfo_, arrayMap_};
+    return {bootTcp_, newProject_,   openConf_, parGen_,   softOptions_, canRecFrames_,
+            recInfo_, canSendFrame_, senInfo_,  arrayMap_, busMonitor_};
 }
 
 void TFVelmoraeFirmWare::applyTimerSetting() {
@@ -299,7 +308,9 @@ void TFVelmoraeFirmWare::Set_Lang() {
                        {Btn_CAN_Send_Info, tx::kSendInfo},
                        {Btn_CAN_Send_Info, tx::kSendInfoHint, ControlText::Hint},
                        {Btn_Array_Map, array_map_text::kMainButton},
-                       {Btn_Array_Map, array_map_text::kMainButtonHint, ControlText::Hint}});
+                       {Btn_Array_Map, array_map_text::kMainButtonHint, ControlText::Hint},
+                       {Btn_Bus, bus_window_text::kMainButton},
+                       {Btn_Bus, bus_window_text::kMainButtonHint, ControlText::Hint}});
     updateConfigurationLabels();
 }
 
@@ -371,6 +382,8 @@ void TFVelmoraeFirmWare::showStepDialog(QPushButton* button) {
         Update_Device();
     } else if (button == Btn_Array_Map) {
         arrayMap()->exec();
+    } else if (button == Btn_Bus) {
+        busMonitor()->exec();
     }
 }
 

@@ -25,6 +25,7 @@ class TF_Rec_Info;
 class TFCAN_Send_Frame;
 class TF_Sen_Info;
 class TFArrayMap;
+class TFBusMonitor;
 class VersionCheck;
 
 // The main window: the software's identity, the active configuration and the five
@@ -62,6 +63,7 @@ public:
     TFCAN_Send_Frame* canSendFrame();
     TF_Sen_Info* senInfo();
     TFArrayMap* arrayMap();
+    TFBusMonitor* busMonitor();
 
     void Set_Lang();
     // Re-applies the texts of every window after the table was reloaded: this one,
@@ -121,6 +123,7 @@ private:
     QPushButton* Btn_CAN_Send_Info = nullptr;
     QPushButton* Btn_CreateBin = nullptr;
     QPushButton* Btn_Array_Map = nullptr;  // beside steps 3 and 4, for both arrays
+    QPushButton* Btn_Bus = nullptr;        // under it: the configuration against the bus
     QLabel* L_Zandrik = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* timerUpdate_ = nullptr;
@@ -145,6 +148,7 @@ private:
     TFCAN_Send_Frame* canSendFrame_ = nullptr;
     TF_Sen_Info* senInfo_ = nullptr;
     TFArrayMap* arrayMap_ = nullptr;
+    TFBusMonitor* busMonitor_ = nullptr;
 };
 
 // The maker's home page, as opened by the address label and the about dialog.

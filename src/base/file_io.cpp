@@ -111,13 +111,13 @@ std::size_t readRegularFile(const fs::path& file, std::size_t maxBytes, Buffer& 
     return filled;
 }
 
-// The room of a FileBytes while it is read: not cleared, one byte kept for the NUL.
+// The room of a FileBytes while it is read: not cleared.
 struct UnclearedBuffer {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
 
     void resize(std::size_t wanted) {
-        std::unique_ptr<char[]> larger(new char[wanted + 1]);
+        std::unique_ptr<char[]> larger(new char[wanted]);
         if (bytes)
             std::memcpy(larger.get(), bytes.get(), std::min(size, wanted));
         bytes = std::move(larger);
@@ -137,7 +137,6 @@ std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
 FileBytes readWholeFileBytes(const fs::path& file, std::size_t maxBytes) {
     UnclearedBuffer buffer;
     const std::size_t size = readRegularFile(file, maxBytes, buffer);
-    buffer.bytes[size] = '\0';
     return FileBytes(std::move(buffer.bytes), size);
 }
 

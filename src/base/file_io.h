@@ -27,15 +27,18 @@ std::string displayName(const std::filesystem::path& file);
 // place is refused at once, never waited on.
 std::string readWholeFile(const std::filesystem::path& file, std::size_t maxBytes = kMaxInputFileBytes);
 
-// A whole file's bytes in a buffer of their own, followed by a NUL (which a scan may
-// take for the end). Unlike a string's, the buffer is not cleared before the file is
-// read into it: for the large files a compilation reads.
+// A whole file's bytes in a buffer of their own, which an XML parser may work on in
+// place. Unlike a string's, the buffer is not cleared before the file is read into it:
+// for the large files a compilation reads.
 class FileBytes {
 public:
     FileBytes() = default;
     FileBytes(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
 
     const char* data() const { return bytes_ ? bytes_.get() : ""; }
+    // The bytes to be changed where they lie (an XML parser working in place); null
+    // when there are none.
+    char* writableData() { return bytes_.get(); }
     std::size_t size() const { return size_; }
     std::string_view view() const { return {data(), size_}; }
 

@@ -1,6 +1,7 @@
 #include "base/xml_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "base/file_io.h"
@@ -186,6 +187,26 @@ void loadXmlText(pugi::xml_document& document, std::string_view text, const std:
 
 void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file) {
     loadXmlText(document, readWholeFile(file), displayName(file));
+}
+
+void loadXmlFileInPlace(pugi::xml_document& document, FileBytes& bytes, const std::filesystem::path& file) {
+    document.reset();  // it may point into the bytes about to be replaced
+    bytes = readWholeFileBytes(file);
+    // A zero byte may be a NUL character or half of a UTF-16 one; only the copying load
+    // tells which, from the bytes as they are. Without one the text has no NUL
+    // character in any encoding.
+    if (bytes.size() == 0 || std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
+        loadXmlText(document, bytes.view(), displayName(file));
+        return;
+    }
+    if (document.load_buffer_inplace(bytes.writableData(), bytes.size(), kReadFlags))
+        return;
+    // The parser has marked the ends of names and values in the bytes, so the line and
+    // column of the fault are found in the file read again, by the copying load, which
+    // also reads a file that was mended meanwhile.
+    document.reset();
+    bytes = readWholeFileBytes(file);
+    loadXmlText(document, bytes.view(), displayName(file));
 }
 
 pugi::xml_node childElement(pugi::xml_node parent, const char* name) {

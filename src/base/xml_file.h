@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class FileBytes;
+
 // Loads an XML file the way every reader of the system does: declarations, comments,
 // processing instructions and doctype are kept as nodes, so the document's first
 // node really is the file's first node; white-space-only text is not a node.
@@ -19,6 +21,11 @@ void loadXmlFile(pugi::xml_document& document, const std::filesystem::path& file
 
 // Same rules for a document held in memory; `name` labels the errors.
 void loadXmlText(pugi::xml_document& document, std::string_view text, const std::string& name);
+
+// Same rules and messages, without copying the text: `file` is read into `bytes` and
+// parsed where it lies, so that the document's names and values point into `bytes`,
+// which must be kept as long as the document. For the large files a compilation reads.
+void loadXmlFileInPlace(pugi::xml_document& document, FileBytes& bytes, const std::filesystem::path& file);
 
 // The root of every document read by the system: its first top-level node,
 // whatever it is (a comment or declaration in front of the root element hides it).

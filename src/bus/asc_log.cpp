@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 
 #include "bus/log_text.h"
 #include "bus/text_log_reader.h"
@@ -349,6 +351,98 @@ bool looksLikeAscLog(std::string_view head) {
             return true;
     Fields fields(line);
     return isAscTime(fields.next());
+}
+
+namespace {
+
+// The date as the header writes it, "Wed Jan 15 09:05:03.042 AM 2025", in English.
+std::string ascDate(std::time_t start, int startMillis) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local{};
+    localtime_r(&start, &local);
+    const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d.%03d %s %d", kDays[local.tm_wday % 7],
+                  kMonths[local.tm_mon % 12], local.tm_mday, hour12, local.tm_min, local.tm_sec,
+                  startMillis % 1000, local.tm_hour < 12 ? "AM" : "PM", local.tm_year + 1900);
+    return text;
+}
+
+std::string ascTime(std::int64_t micros) {
+    const std::int64_t shown = std::max<std::int64_t>(micros, 0);  // nothing before the start
+    char text[32];
+    std::snprintf(text, sizeof text, "%4" PRId64 ".%06" PRId64, shown / 1000000, shown % 1000000);
+    return text;
+}
+
+std::string ascIdentifier(const BusFrame& frame) {
+    char text[16];
+    std::snprintf(text, sizeof text, frame.extended ? "%" PRIX32 "x" : "%" PRIX32, frame.identifier);
+    return text;
+}
+
+void appendAscBytes(std::string& line, const BusFrame& frame) {
+    char byte[4];
+    for (std::size_t i = 0; i < frame.length; ++i) {
+        std::snprintf(byte, sizeof byte, " %02X", frame.data[i]);
+        line += byte;
+    }
+}
+
+int ascChannel(const BusFrame& frame) {
+    return frame.channel.number >= 0 ? frame.channel.number + 1 : 1;
+}
+
+std::string ascFdLine(const BusFrame& frame, const std::string& time) {
+    constexpr std::uint32_t kFdFlagBitRateSwitch = 0x2000;
+    constexpr std::uint32_t kFdFlagErrorState = 0x4000;
+    const bool brs = (frame.fdFlags & kFdBitRateSwitch) != 0;
+    const bool esi = (frame.fdFlags & kFdErrorStateIndicator) != 0;
+    const std::uint32_t flags =
+        kFdFlagExtendedDataLength | (brs ? kFdFlagBitRateSwitch : 0) | (esi ? kFdFlagErrorState : 0);
+    char head[96];
+    std::snprintf(head, sizeof head, "%s CANFD %3d Rx %10s %d %d %X %2u", time.c_str(), ascChannel(frame),
+                  ascIdentifier(frame).c_str(), brs ? 1 : 0, esi ? 1 : 0,
+                  dlcOfLength(frame.length).value_or(0), static_cast<unsigned>(frame.length));
+    std::string line = head;
+    appendAscBytes(line, frame);
+    char tail[48];
+    // Message duration and length in bits are not known here: 0 as tools write them
+    // when they do not measure.
+    std::snprintf(tail, sizeof tail, " %8d %4d %8" PRIX32, 0, 0, flags);
+    return line + tail;
+}
+
+}  // namespace
+
+std::string ascHeader(std::time_t start, int startMillis) {
+    const std::string date = ascDate(start, startMillis);
+    return "date " + date + "\nbase hex  timestamps absolute\ninternal events logged\nBegin Triggerblock " +
+           date + "\n" + ascTime(0) + " Start of measurement\n";
+}
+
+std::string ascLine(const BusFrame& frame, std::int64_t startMicros) {
+    const std::string time = ascTime(frame.timeMicros - startMicros);
+    if (frame.fd)
+        return ascFdLine(frame, time);
+    char head[64];
+    if (frame.error) {
+        std::snprintf(head, sizeof head, "%s %d  ErrorFrame", time.c_str(), ascChannel(frame));
+        return head;
+    }
+    std::snprintf(head, sizeof head, "%s %d  %-15s Rx   %s %X", time.c_str(), ascChannel(frame),
+                  ascIdentifier(frame).c_str(), frame.remote ? "r" : "d",
+                  static_cast<unsigned>(std::min<std::size_t>(frame.length, kMaxClassicLength)));
+    std::string line = head;
+    if (!frame.remote)
+        appendAscBytes(line, frame);
+    return line;
+}
+
+std::string ascFooter() {
+    return "End TriggerBlock\n";
 }
 
 }  // namespace velmora

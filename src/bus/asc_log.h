@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "bus/bus_log_reader.h"
@@ -27,5 +30,14 @@ std::unique_ptr<BusLogReader> openAscLog(std::unique_ptr<ByteSource> source, Bus
 // The first bytes of a file are an ASC log's: its first line is a header line, a
 // comment, a trigger block or a timed event.
 bool looksLikeAscLog(std::string_view head);
+
+// Writing ASC, as a recording does: the header for a measurement started at `start`
+// (the date in English, as the format has it, whatever the user's locale), then one
+// line per frame with its time counted from the start, then the footer. Hexadecimal,
+// absolute times; a frame's channel number + 1 as the log's channel (1 without one).
+// Error frames are "ErrorFrame" lines, CAN FD frames CANFD lines with their flags.
+std::string ascHeader(std::time_t start, int startMillis);
+std::string ascLine(const BusFrame& frame, std::int64_t startMicros);
+std::string ascFooter();
 
 }  // namespace velmora

@@ -79,6 +79,8 @@ int runImport(const std::shared_ptr<const ImportOptions>& options, std::ostream&
     const std::filesystem::path listFile = receive ? files.receiveFrames : files.sendFrames;
     try {
         const DbcDatabase database = readDbcFile(options->dbcFile);
+        for (const DbcWarning& warning : database.warnings)
+            err << dbcWarningText(warning, texts) << "\n";
         const MessageChoice choice = chooseMessages(database, options->messages);
         if (choice.unknown) {
             err << "DBC file \"" << displayName(options->dbcFile) << "\" has no message " << *choice.unknown

@@ -27,6 +27,9 @@ constexpr int kTableTop = kRowTop + kPanelButtonHeight + 6;
 constexpr int kRowHeight = 20;
 constexpr int kCellMargins = 16;
 constexpr int kColumnWidths[] = {180, 95, 65, 55, 110, 105, 200};
+constexpr std::size_t kShownWarnings = 3;    // lines above the list; the rest is counted
+constexpr std::size_t kHintedWarnings = 30;  // in the label's hint, whole
+constexpr int kWarningsGap = 6;
 
 const QColor kRefusedText{128, 128, 128};
 
@@ -217,11 +220,18 @@ TFDbc_Picker::TFDbc_Picker(AppContext& context, const DbcDatabase& database, Fra
     : PanelDialog(context, "TFDbc_Picker", parent),
       side_(side),
       freeRows_(freeRows),
+      warnings_(database.warnings),
       model_(new DbcPickerModel(database, side, context.texts, this)) {
     setClientSize(kClientWidth, kClientHeight, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     createControls();
     Set_Lang();
+    // The warnings take their room above the list: the window grows by it, so that
+    // every other control keeps its place and the list its height.
+    if (!warnings_.empty()) {
+        setClientSize(kClientWidth, kClientHeight + L_Warnings->height() + kWarningsGap, false);
+        placeControls();
+    }
     updateCount();
 }
 
@@ -246,6 +256,9 @@ void TFDbc_Picker::createControls() {
     L_TimeoutFactor->setVisible(side_ == FrameListSide::Receive);
     SE_TimeoutFactor->setVisible(side_ == FrameListSide::Receive);
 
+    L_Warnings = makeLabel(this, "L_Warnings", kMargin, kTableTop);
+    L_Warnings->setVisible(!warnings_.empty());
+
     TV_Messages = new QTableView(this);
     TV_Messages->setObjectName(QStringLiteral("TV_Messages"));
     TV_Messages->setModel(model_);
@@ -262,11 +275,11 @@ void TFDbc_Picker::createControls() {
     TV_Messages->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     TV_Messages->horizontalHeader()->setHighlightSections(false);
     TV_Messages->horizontalHeader()->setStretchLastSection(true);
-    // Enter or a double click on a message checks or unchecks it, as its box does.
-    connect(TV_Messages, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (index.column() != kName)
-            model_->toggle(index.row());
-    });
+    // Enter or a double click on a message checks or unchecks it, as its box does; in
+    // the name column too, where the keyboard enters the list. (A double click on the
+    // box itself is the box's, and no activation.)
+    connect(TV_Messages, &QTableView::activated, this,
+            [this](const QModelIndex& index) { model_->toggle(index.row()); });
 
     L_Count = makeLabel(buttonPanel(), "L_Count", 0, 0);
     const int top = (kButtonPanelHeight - kPanelButtonHeight) / 2;
@@ -274,10 +287,6 @@ void TFDbc_Picker::createControls() {
                         QRect(8, top, kPanelButtonWidth, kPanelButtonHeight));
     Btn_Cancel = makeButton(buttonPanel(), "Btn_Cancel", ButtonPicture::Cancel,
                             QRect(16 + kPanelButtonWidth, top, kPanelButtonWidth, kPanelButtonHeight));
-    for (QPushButton* button : {Btn_SelectAllShown, Btn_OK, Btn_Cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(model_, &DbcPickerModel::choiceChanged, this, [this] { updateCount(); });
@@ -330,10 +339,41 @@ void TFDbc_Picker::placeControls() {
                                   kEditHeight);
     L_TimeoutFactor->move(SE_TimeoutFactor->x() - 6 - L_TimeoutFactor->width(),
                           rowMiddle - L_TimeoutFactor->height() / 2);
-    TV_Messages->setGeometry(kMargin, kTableTop, width() - 2 * kMargin,
-                             height() - kTableTop - kButtonPanelHeight - kMargin);
+    int listTop = kTableTop;
+    if (!warnings_.empty()) {
+        showWarnings();
+        listTop += L_Warnings->height() + kWarningsGap;
+    }
+    TV_Messages->setGeometry(kMargin, listTop, width() - 2 * kMargin,
+                             height() - listTop - kButtonPanelHeight - kMargin);
     L_Count->move(buttonPanel()->width() - kMargin - L_Count->width(),
                   (kButtonPanelHeight - L_Count->height()) / 2);
+}
+
+// The first warnings, each on one line cut to the window's width, and how many more
+// there are; the hint holds them whole.
+void TFDbc_Picker::showWarnings() {
+    const int width = this->width() - 2 * kMargin;
+    const QFontMetrics metrics(L_Warnings->font());
+    QStringList shown;
+    QStringList hinted;
+    for (std::size_t i = 0; i < warnings_.size() && i < kHintedWarnings; ++i) {
+        const QString warning = qText(dbcWarningText(warnings_[i], context_.texts));
+        if (i < kShownWarnings)
+            shown << metrics.elidedText(warning, Qt::ElideRight, width);
+        hinted << warning;
+    }
+    const auto more = [this](std::size_t listed) {
+        return text(dbc_text::kMoreWarnings) + QString::number(warnings_.size() - listed);
+    };
+    if (warnings_.size() > kShownWarnings)
+        shown << more(kShownWarnings);
+    if (warnings_.size() > kHintedWarnings)
+        hinted << more(kHintedWarnings);
+    setLabelText(L_Warnings, shown.join(QLatin1Char('\n')));
+    L_Warnings->setGeometry(kMargin, kTableTop, width, L_Warnings->height());
+    L_Warnings->setAccessibleName(L_Warnings->text());
+    setHint(L_Warnings, hinted.join(QLatin1Char('\n')));
 }
 
 void TFDbc_Picker::resizeEvent(QResizeEvent* event) {

@@ -65,8 +65,9 @@ private:
 };
 
 // The message picker of the frame lists' DBC import: a filter field, "select all
-// shown", the time-out factor on the receive side, the messages with check boxes, and
-// OK that refuses more messages than the table has free rows.
+// shown", the time-out factor on the receive side, what the reader skipped of the file
+// (when it skipped anything), the messages with check boxes, and OK that refuses more
+// messages than the table has free rows.
 class TFDbc_Picker : public PanelDialog {
     Q_OBJECT
 public:
@@ -85,17 +86,20 @@ protected:
 private:
     void createControls();
     void placeControls();
+    void showWarnings();
     void updateCount();
     void Btn_OKClick();
 
     FrameListSide side_;
     std::size_t freeRows_;
+    const std::vector<DbcWarning>& warnings_;
     DbcPickerModel* model_;
     QLabel* L_Filter = nullptr;
     QLineEdit* E_Filter = nullptr;
     QPushButton* Btn_SelectAllShown = nullptr;
     QLabel* L_TimeoutFactor = nullptr;
     QSpinBox* SE_TimeoutFactor = nullptr;
+    QLabel* L_Warnings = nullptr;
     QTableView* TV_Messages = nullptr;
     QLabel* L_Count = nullptr;
     QPushButton* Btn_OK = nullptr;

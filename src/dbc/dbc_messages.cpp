@@ -93,6 +93,34 @@ std::string cycleTimeText(const DbcMessage& message) {
     return std::string(buffer, result.ptr);
 }
 
+std::string dbcWarningText(const DbcWarning& warning, const TextTable& texts) {
+    namespace t = dbc_text;
+    std::string text = warning.file;
+    if (warning.lastLine > warning.line)
+        text += texts[t::kWarningLines] + std::to_string(warning.line) + texts[t::kWarningLinesTo] +
+                std::to_string(warning.lastLine);
+    else
+        text += texts[t::kWarningLine] + std::to_string(warning.line);
+    text += texts[t::kWarningSkipped];
+    switch (warning.skipped) {
+        case DbcSkipped::Entry:
+            text += texts[t::kSkippedEntry] + warning.what;
+            break;
+        case DbcSkipped::Message:
+            text += texts[t::kSkippedMessage] + "\"" + warning.what + "\"";
+            if (warning.withSignals)
+                text += texts[t::kSkippedWithSignals];
+            break;
+        case DbcSkipped::Signal:
+            text += texts[t::kSkippedSignal] + warning.what;
+            break;
+        case DbcSkipped::Text:
+            text += texts[t::kSkippedText] + "\"" + warning.what + "\"";
+            break;
+    }
+    return text + " (" + warning.problem + ")";
+}
+
 long long importedTimeoutMs(const DbcMessage& message, int timeoutFactor) {
     return wholeMs(timeoutOf(message, timeoutFactor));
 }

@@ -41,6 +41,12 @@ std::string cycleTimeText(const DbcMessage& message);   // empty without a cycle
 // transmitting node. An empty filter matches every message.
 bool matchesFilter(const DbcMessage& message, std::string_view filter);
 
+// A part of a DBC file the reader skipped, in the user's language:
+// `<file>, line <n>: skipped <what> (<problem>)`, where <what> is the entry with its
+// keyword, the message with its BO_ line in quotes, the signal with its name or the
+// text with its first line in quotes, and "lines <n> to <m>" a part over several lines.
+std::string dbcWarningText(const DbcWarning& warning, const TextTable& texts);
+
 // The refusal of more messages than the table has room for.
 std::string tooManyMessages(std::size_t fit, std::size_t chosen, const TextTable& texts);
 

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <limits>
-#include <tuple>
-#include <unordered_map>
+#include <optional>
 #include <utility>
 
 #include "base/file_io.h"
-#include "base/text_utils.h"
+#include "dbc/dbc_lexer.h"
+#include "dbc/dbc_references.h"
 #include "language/text_encoding.h"
 
 namespace velmora {
@@ -38,35 +36,26 @@ bool hasKeywordShape(std::string_view word) {
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-bool isIdentifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool isIdentifierPart(char c) {
-    return isIdentifierStart(c) || (c >= '0' && c <= '9');
-}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 constexpr std::size_t kMaxNameLength = 32;
 
-// ---- Tokens ----------------------------------------------------------------------
+std::string formatNumber(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
-enum class TokenKind { Identifier, Number, String, Punctuation, End };
+bool isSectionKeyword(const DbcToken& token) {
+    return token.kind == DbcTokenKind::Identifier && (isKeyword(token.text) || hasKeywordShape(token.text));
+}
 
-struct Token {
-    TokenKind kind = TokenKind::End;
-    std::string_view text;  // as written; for a string, between the quotes
-    std::string value;      // a string's text, escapes resolved
-    std::size_t line = 1;
-    std::size_t endLine = 1;  // where it ends: a text in quotes may run over lines
-    bool startsLine = false;  // first on its line, at the line's very start
-
-    bool is(char punctuation) const {
-        return kind == TokenKind::Punctuation && text.size() == 1 && text[0] == punctuation;
-    }
-    bool isWord(std::string_view word) const { return kind == TokenKind::Identifier && text == word; }
-};
+// Where a section that breaks the grammar ends: at the next keyword that begins a line.
+bool beginsSection(const DbcToken& token) {
+    return token.firstOnLine && isSectionKeyword(token);
+}
 
 // The error of a file that is no DBC the reader can take: file, line and what was
 // expected there.
@@ -74,302 +63,108 @@ struct Token {
     throw FileError("DBC file \"" + fileName + "\", line " + std::to_string(line) + ": " + problem);
 }
 
-std::string describe(const Token& token) {
-    constexpr std::size_t kShown = 40;
-    switch (token.kind) {
-        case TokenKind::End:
-            return "the end of the file";
-        case TokenKind::String:
-            return "a text in quotes";
-        default:
-            break;
-    }
-    std::string shown(token.text.substr(0, kShown));
-    if (token.text.size() > kShown)
-        shown += "...";
-    return "\"" + shown + "\"";
+std::string expectedFound(const std::string& expected, const DbcToken& found) {
+    // A character the format has no use for, or a text without its closing quote, is
+    // told as what it is.
+    if (found.kind == DbcTokenKind::Invalid)
+        return found.value;
+    return "expected " + expected + ", found " + describeDbcToken(found);
 }
 
-// A character the format has no use for, shown so that an invisible one can be found.
-std::string describeCharacter(std::string_view rest) {
-    const auto byte = static_cast<unsigned char>(rest.front());
-    if (byte < 0x20 || byte == 0x7F) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", byte);
-        return code;
-    }
-    std::size_t length = 1;
-    if (byte >= 0xC0)
-        length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    return "\"" + std::string(rest.substr(0, std::min(length, rest.size()))) + "\"";
-}
-
-class Lexer {
-public:
-    Lexer(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) { scan(); }
-
-    const Token& peek() const { return ahead_; }
-    Token next() {
-        Token token = std::move(ahead_);
-        scan();
-        return token;
-    }
-
-private:
-    void skipBlanks() {
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '\n') {
-                ++line_;
-                lineStart_ = at_ + 1;
-            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v') {
-                return;
-            }
-            ++at_;
-        }
-    }
-
-    void scan() {
-        skipBlanks();
-        ahead_ = Token{};
-        ahead_.line = line_;
-        ahead_.endLine = line_;
-        ahead_.startsLine = at_ == lineStart_;
-        if (at_ >= text_.size()) {
-            ahead_.kind = TokenKind::End;
-            return;
-        }
-        const char c = text_[at_];
-        const std::size_t begin = at_;
-        if (isIdentifierStart(c)) {
-            while (at_ < text_.size() && isIdentifierPart(text_[at_]))
-                ++at_;
-            ahead_.kind = TokenKind::Identifier;
-        } else if (startsNumber()) {
-            scanNumber();
-            ahead_.kind = TokenKind::Number;
-        } else if (c == '"') {
-            scanString();
-            return;
-        } else if (std::string_view(":;|@()[],+-").find(c) != std::string_view::npos) {
-            ++at_;
-            ahead_.kind = TokenKind::Punctuation;
-        } else {
-            failAt(fileName_, line_, "unexpected character " + describeCharacter(text_.substr(at_)));
-        }
-        ahead_.text = text_.substr(begin, at_ - begin);
-    }
-
-    bool digitAt(std::size_t index) const { return index < text_.size() && isDigit(text_[index]); }
-
-    // A sign belongs to a number only when a digit (or a point and a digit) follows it,
-    // so that the sign of "@1-" stays a mark of its own.
-    bool startsNumber() const {
-        std::size_t index = at_;
-        if (text_[index] == '+' || text_[index] == '-')
-            ++index;
-        if (digitAt(index))
-            return true;
-        return index < text_.size() && text_[index] == '.' && digitAt(index + 1);
-    }
-
-    void scanNumber() {
-        if (text_[at_] == '+' || text_[at_] == '-')
-            ++at_;
-        while (digitAt(at_))
-            ++at_;
-        if (at_ < text_.size() && text_[at_] == '.') {
-            ++at_;
-            while (digitAt(at_))
-                ++at_;
-        }
-        if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-            std::size_t index = at_ + 1;
-            if (index < text_.size() && (text_[index] == '+' || text_[index] == '-'))
-                ++index;
-            if (digitAt(index)) {
-                at_ = index;
-                while (digitAt(at_))
-                    ++at_;
-            }
-        }
-    }
-
-    // A text in quotes may run over several lines; \" is a quote and \\ a backslash
-    // within it, any other backslash stays as it is.
-    void scanString() {
-        const std::size_t startLine = line_;
-        ++at_;
-        const std::size_t begin = at_;
-        std::string value;
-        while (true) {
-            if (at_ >= text_.size())
-                failAt(fileName_, startLine, "the text in quotes begun on this line has no closing quote");
-            const char c = text_[at_];
-            if (c == '"')
-                break;
-            if (c == '\\' && at_ + 1 < text_.size() && (text_[at_ + 1] == '"' || text_[at_ + 1] == '\\')) {
-                value += text_[at_ + 1];
-                at_ += 2;
-                continue;
-            }
-            if (c == '\n') {
-                ++line_;
-                lineStart_ = at_ + 1;
-            }
-            // Line ends are kept as plain line feeds: carriage returns before a line
-            // feed are dropped, however many there are.
-            if (c == '\r') {
-                std::size_t next = at_;
-                while (next < text_.size() && text_[next] == '\r')
-                    ++next;
-                if (next < text_.size() && text_[next] == '\n') {
-                    at_ = next;
-                    continue;
-                }
-            }
-            value += c;
-            ++at_;
-        }
-        ahead_.kind = TokenKind::String;
-        ahead_.endLine = line_;
-        ahead_.text = text_.substr(begin, at_ - begin);
-        ahead_.value = std::move(value);
-        ++at_;
-    }
-
-    std::string_view text_;
-    const std::string& fileName_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-    std::size_t lineStart_ = 0;
-    Token ahead_;
+// A section that breaks the grammar: the line where the reader found what it did not
+// expect, and what that was.
+struct BrokenSection {
+    std::size_t line = 0;
+    std::string problem;
 };
 
-// ---- Attributes ------------------------------------------------------------------
-
-struct AttributeValue {
-    bool isString = false;
-    double number = 0;
-    std::string text;
-};
-
-std::optional<double> parseDouble(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // "inf" and "nan" are no numbers of the format.
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+// The start of a line of the file as a warning quotes it: without control characters,
+// cut to a length that fits a message.
+std::string quotedStart(std::string_view line) {
+    constexpr std::size_t kShown = 60;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    std::size_t length = std::min(line.size(), kShown);
+    while (length < line.size() && length > 0 && (static_cast<unsigned char>(line[length]) & 0xC0) == 0x80)
+        --length;  // not within a character's bytes
+    std::string shown(line.substr(0, length));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = c == '\t' ? ' ' : '?';
+    return length < line.size() ? shown + "..." : shown;
 }
-
-std::optional<double> numberOf(const AttributeValue& value) {
-    if (!value.isString)
-        return value.number;
-    return parseDouble(trimBlanks(value.text));
-}
-
-// Where an attribute or comment belongs.
-enum class ObjectKind { Network, Node, Message, Signal, EnvironmentVariable };
-
-struct ObjectRef {
-    ObjectKind kind = ObjectKind::Network;
-    std::uint32_t rawId = 0;  // message, signal
-    std::string name;         // node, signal, environment variable
-};
 
 // ---- The parser ------------------------------------------------------------------
+//
+// A DBC file is a list of sections, each begun by its keyword. This reader reads:
+//
+//   VERSION "<text>"
+//   NS_ : <symbol> ...                       the symbols indented, one or more a line
+//   BS_: [<speed> [: <btr1>,<btr2>]]         up to the end of the line
+//   BU_: <node> ...
+//   VAL_TABLE_ <table> {<value> "<text>"} ;
+//   BO_ <id> <name>: <length> <transmitter>
+//    SG_ <name> [M|m<n>|m<n>M] : <start>|<length>@<order><sign> (<factor>,<offset>)
+//        [<minimum>|<maximum>] "<unit>" <receiver>{,<receiver>}
+//   BO_TX_BU_ <id> : <node>{,<node>} ;
+//   CM_ [BU_ <node> | BO_ <id> | SG_ <id> <signal> | EV_ <variable>] "<text>" ;
+//   BA_DEF_ [BU_|BO_|SG_|EV_] "<attribute>" INT|HEX|FLOAT <min> <max> | STRING | ENUM "<item>"{,"<item>"} ;
+//   BA_DEF_DEF_ "<attribute>" <value> ;
+//   BA_ "<attribute>" [BU_ <node> | BO_ <id> | SG_ <id> <signal> | EV_ <variable>] <value> ;
+//   VAL_ <id> <signal> {<value> "<text>"} ;
+//   SIG_VALTYPE_ <id> <signal> : <type> ;
+//
+// and passes over every other section (EV_, SIG_GROUP_, VAL_ of an environment
+// variable, ...) up to its ";". SG_ lines belong to the BO_ line above them. What the
+// sections after the messages say of them is gathered and resolved at the end
+// (dbc_references).
+//
+// A section that breaks the grammar is skipped up to the next keyword that begins a
+// line and told as a warning: a message whose BO_ line cannot be read goes with the
+// SG_ lines under it, a broken NS_ block with its indented symbols. Text that begins no
+// section (a "//" comment) is skipped the same way and leaves the message it stands in
+// open for the SG_ lines after it. The file is refused only when something was skipped
+// and no message could be read.
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& fileName)
-        : lexer_(text, fileName), fileName_(fileName) {}
+    Parser(std::string_view text, const std::string& fileName) : lexer_(text), fileName_(fileName) {}
 
     DbcDatabase parse() {
-        if (lexer_.peek().kind == TokenKind::End)
-            fail(lexer_.peek(), "a DBC section such as VERSION, BU_ or BO_");
-        while (lexer_.peek().kind != TokenKind::End)
+        if (lexer_.peek().kind == DbcTokenKind::End)
+            failAt(fileName_, lexer_.peek().line, expectedFound(kSectionExpected, lexer_.peek()));
+        while (lexer_.peek().kind != DbcTokenKind::End)
             section();
-        finish();
+        if (database_.messages.empty() && firstProblem_)
+            failAt(fileName_, firstProblem_->line, firstProblem_->problem);
+        references_.resolveInto(database_);
         return std::move(database_);
     }
 
 private:
-    [[noreturn]] void fail(const Token& at, const std::string& expected) {
-        failAt(fileName_, at.line, "expected " + expected + ", found " + describe(at));
-    }
+    static constexpr const char* kSectionExpected = "a DBC section such as VERSION, BU_ or BO_";
 
-    Token expectPunctuation(char c, const std::string& what) {
-        if (!lexer_.peek().is(c))
-            fail(lexer_.peek(), what);
-        return lexer_.next();
-    }
-
-    std::string expectIdentifier(const std::string& what) {
-        if (lexer_.peek().kind != TokenKind::Identifier)
-            fail(lexer_.peek(), what);
-        return std::string(lexer_.next().text);
-    }
-
-    std::string expectString(const std::string& what) {
-        if (lexer_.peek().kind != TokenKind::String)
-            fail(lexer_.peek(), what);
-        return lexer_.next().value;
-    }
-
-    std::uint32_t expectUnsigned(const std::string& what) {
-        const Token& token = lexer_.peek();
-        std::uint64_t value = 0;
-        const bool digitsOnly =
-            token.kind == TokenKind::Number && std::all_of(token.text.begin(), token.text.end(), isDigit);
-        if (!digitsOnly)
-            fail(token, what + " (an unsigned integer)");
-        const auto [end, error] =
-            std::from_chars(token.text.data(), token.text.data() + token.text.size(), value);
-        if (error != std::errc{} || end != token.text.data() + token.text.size() ||
-            value > std::numeric_limits<std::uint32_t>::max())
-            fail(token, what + " (an unsigned integer of at most 32 bits)");
-        lexer_.next();
-        return static_cast<std::uint32_t>(value);
-    }
-
-    double expectNumber(const std::string& what) {
-        const Token& token = lexer_.peek();
-        std::optional<double> value;
-        if (token.kind == TokenKind::Number)
-            value = parseDouble(token.text);
-        if (!value)
-            fail(token, what + " (a number)");
-        lexer_.next();
-        return *value;
-    }
-
-    void expectEnd(const std::string& section) {
-        expectPunctuation(';', "\";\" to end the " + section + " entry");
-    }
-
-    // Passes over everything up to and including the next ";".
-    void skipToSemicolon(const Token& keyword) {
-        while (!lexer_.peek().is(';')) {
-            if (lexer_.peek().kind == TokenKind::End)
-                fail(lexer_.peek(), "\";\" to end the " + std::string(keyword.text) + " entry of line " +
-                                        std::to_string(keyword.line));
-            lexer_.next();
-        }
-        lexer_.next();
-    }
+    // ---- Sections ----
 
     void section() {
-        const Token keyword = lexer_.next();
-        if (keyword.kind != TokenKind::Identifier)
-            fail(keyword, "a DBC section such as VERSION, BU_ or BO_");
-        const std::string_view word = keyword.text;
-        if (word != "SG_")
+        const DbcToken keyword = lexer_.next();
+        const bool isSection = isSectionKeyword(keyword);
+        if (isSection && !keyword.isWord("SG_"))
             message_ = nullptr;
+        signalName_.clear();
+        try {
+            if (!isSection)
+                fail(keyword, kSectionExpected);
+            readSection(keyword);
+        } catch (const BrokenSection& broken) {
+            skip(keyword, isSection, broken);
+        }
+    }
+
+    void readSection(const DbcToken& keyword) {
+        const std::string_view word = keyword.text;
         if (word == "VERSION")
-            database_.version = expectString("the version text in quotes");
+            version();
         else if (word == "NS_")
             newSymbols();
         else if (word == "BS_")
@@ -396,51 +191,83 @@ private:
             valueDescriptions(keyword);
         else if (word == "SIG_VALTYPE_")
             signalValueType();
-        else if (isKeyword(word) || hasKeywordShape(word))
-            skipToSemicolon(keyword);  // read and passed over: the system has no use for it
         else
-            fail(keyword, "a DBC section such as VERSION, BU_ or BO_");
+            skipToSemicolon(keyword);  // read and passed over: the system has no use for it
     }
+
+    // Passes over a section that breaks the grammar up to the next keyword that begins
+    // a line, and tells it among the warnings.
+    void skip(const DbcToken& keyword, bool isSection, const BrokenSection& broken) {
+        DbcWarning warning = skippedPart(keyword, isSection);
+        // The SG_ lines under a message that is not read, or under a stray SG_, are of
+        // no message either; an NS_ block's symbols are indented.
+        const bool takesSignals = keyword.isWord("BO_") || (keyword.isWord("SG_") && !message_);
+        const bool takesIndented = keyword.isWord("NS_");
+        while (lexer_.peek().kind != DbcTokenKind::End) {
+            const DbcToken& token = lexer_.peek();
+            const bool belongs =
+                (takesSignals && token.isWord("SG_")) || (takesIndented && !token.startsLine);
+            if (beginsSection(token) && !belongs)
+                break;
+            if (beginsSection(token) && token.isWord("SG_"))
+                warning.withSignals = keyword.isWord("BO_");
+            lexer_.next();
+        }
+        warning.lastLine = std::max(warning.line, lexer_.lastLine());
+        warning.problem = broken.problem;
+        if (!firstProblem_)
+            firstProblem_ = broken;
+        database_.warnings.push_back(std::move(warning));
+    }
+
+    // What a warning names of a skipped part: the message by its BO_ line, a signal by
+    // its name, any other section by its keyword, and text that begins no section by
+    // its first line.
+    DbcWarning skippedPart(const DbcToken& keyword, bool isSection) const {
+        DbcWarning warning;
+        warning.file = fileName_;
+        warning.line = keyword.line;
+        if (!isSection) {
+            warning.skipped = DbcSkipped::Text;
+            warning.what = quotedStart(lexer_.restOfLine(keyword));
+        } else if (keyword.isWord("BO_")) {
+            warning.skipped = DbcSkipped::Message;
+            warning.what = quotedStart(lexer_.restOfLine(keyword));
+        } else if (keyword.isWord("SG_") && !signalName_.empty()) {
+            warning.skipped = DbcSkipped::Signal;
+            warning.what = signalName_;
+        } else {
+            warning.what = std::string(keyword.text);
+        }
+        return warning;
+    }
+
+    // VERSION "<text>"
+    void version() { database_.version = expectString("the version text in quotes"); }
 
     // NS_ : followed by the indented list of the symbols the file may use.
     void newSymbols() {
         expectPunctuation(':', "\":\" after NS_");
-        while (lexer_.peek().kind == TokenKind::Identifier && !lexer_.peek().startsLine)
+        while (lexer_.peek().kind == DbcTokenKind::Identifier && !lexer_.peek().startsLine)
             lexer_.next();
     }
 
     // BS_: with the bus speed and timing registers, if any, on the same line.
-    void busSpeed(const Token& keyword) {
+    void busSpeed(const DbcToken& keyword) {
         expectPunctuation(':', "\":\" after BS_");
-        while (lexer_.peek().kind != TokenKind::End && lexer_.peek().line == keyword.line)
-            lexer_.next();
+        while (lexer_.peek().kind != DbcTokenKind::End && lexer_.peek().line == keyword.line)
+            nextValid();
     }
 
-    void nodes(const Token& keyword) {
+    // BU_: <node> ...   on its line and the lines after it up to the next keyword
+    void nodes(const DbcToken& keyword) {
         expectPunctuation(':', "\":\" after BU_");
-        while (lexer_.peek().kind == TokenKind::Identifier &&
+        while (lexer_.peek().kind == DbcTokenKind::Identifier &&
                (lexer_.peek().line == keyword.line || !isKeyword(lexer_.peek().text)))
             database_.nodes.emplace_back(lexer_.next().text);
     }
 
-    std::vector<DbcValueDescription> valueDescriptionsUpToEnd(const std::string& section) {
-        std::vector<DbcValueDescription> values;
-        while (!lexer_.peek().is(';')) {
-            DbcValueDescription description;
-            description.value = expectNumber("a value or \";\" to end the " + section + " entry");
-            description.text = expectString("the description of value " + formatNumber(description.value));
-            values.push_back(std::move(description));
-        }
-        lexer_.next();
-        return values;
-    }
-
-    static std::string formatNumber(double value) {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return std::string(buffer, result.ptr);
-    }
-
+    // VAL_TABLE_ <table> {<value> "<text>"} ;
     void valueTable() {
         DbcValueTable table;
         table.name = expectIdentifier("the name of the value table");
@@ -448,7 +275,8 @@ private:
         database_.valueTables.push_back(std::move(table));
     }
 
-    void messageLine(const Token& keyword) {
+    // BO_ <id> <name>: <length> <transmitter>
+    void messageLine(const DbcToken& keyword) {
         DbcMessage message;
         message.line = keyword.line;
         message.rawId = expectUnsigned("the message identifier");
@@ -458,21 +286,59 @@ private:
         const std::string transmitter = expectIdentifier("the transmitting node (or Vector__XXX)");
         if (transmitter != kDbcNoNode)
             message.transmitter = transmitter;
+        // A second transmitter or a remark after it: the line is not what the grammar
+        // says, and which node sends the message is not guessed.
+        if (lexer_.peek().kind != DbcTokenKind::End && !lexer_.peek().firstOnLine)
+            fail(lexer_.peek(), "the end of the line after the transmitting node");
         if (message.name == kDbcIndependentSignals) {
             independent_ = std::move(message);
             message_ = &independent_;
             return;
         }
-        messageIndex_.emplace(message.rawId, database_.messages.size());
         database_.messages.push_back(std::move(message));
         message_ = &database_.messages.back();
     }
 
+    //  SG_ <name> [M|m<n>|m<n>M] : <start>|<length>@<order><sign> (<factor>,<offset>)
+    //      [<minimum>|<maximum>] "<unit>" <receiver>{,<receiver>}
+    void signalLine(const DbcToken& keyword) {
+        if (!message_)
+            throw BrokenSection{keyword.line,
+                                "SG_ outside a message: a signal must follow its message's BO_ line"};
+        DbcSignal signal;
+        signal.name = expectIdentifier("the signal name");
+        signalName_ = signal.name;
+        if (!lexer_.peek().is(':'))
+            multiplexIndicator(signal);
+        expectPunctuation(':', "\":\" after the signal name");
+        signal.startBit = expectUnsigned("the start bit");
+        expectPunctuation('|', "\"|\" between start bit and length");
+        signal.length = expectUnsigned("the signal length in bits");
+        expectPunctuation('@', "\"@\" before the byte order");
+        byteOrderAndSign(signal);
+        expectPunctuation('(', "\"(\" before factor and offset");
+        signal.factor = expectNumber("the factor");
+        expectPunctuation(',', "\",\" between factor and offset");
+        signal.offset = expectNumber("the offset");
+        expectPunctuation(')', "\")\" after the offset");
+        expectPunctuation('[', "\"[\" before the range");
+        signal.minimum = expectNumber("the minimum");
+        expectPunctuation('|', "\"|\" between minimum and maximum");
+        signal.maximum = expectNumber("the maximum");
+        expectPunctuation(']', "\"]\" after the maximum");
+        if (lexer_.peek().kind != DbcTokenKind::String)
+            fail(lexer_.peek(), "the unit in quotes");
+        const std::size_t unitLine = lexer_.peek().endLine;
+        signal.unit = lexer_.next().value;
+        receivers(signal, unitLine);
+        message_->signalList.push_back(std::move(signal));
+    }
+
     // "M", "m<n>" or "m<n>M" between a signal's name and its colon.
     void multiplexIndicator(DbcSignal& signal) {
-        const Token& token = lexer_.peek();
+        const DbcToken& token = lexer_.peek();
         const std::string_view text = token.text;
-        bool valid = token.kind == TokenKind::Identifier;
+        bool valid = token.kind == DbcTokenKind::Identifier;
         if (valid && text == "M") {
             signal.isMultiplexer = true;
         } else if (valid && text.size() >= 2 && text[0] == 'm') {
@@ -494,56 +360,29 @@ private:
         lexer_.next();
     }
 
-    void signalLine(const Token& keyword) {
-        if (!message_)
-            failAt(fileName_, keyword.line,
-                   "SG_ outside a message: a signal must follow its message's BO_ line");
-        DbcSignal signal;
-        signal.name = expectIdentifier("the signal name");
-        if (!lexer_.peek().is(':'))
-            multiplexIndicator(signal);
-        expectPunctuation(':', "\":\" after the signal name");
-        signal.startBit = expectUnsigned("the start bit");
-        expectPunctuation('|', "\"|\" between start bit and length");
-        signal.length = expectUnsigned("the signal length in bits");
-        expectPunctuation('@', "\"@\" before the byte order");
-        const Token& order = lexer_.peek();
-        if (order.kind != TokenKind::Number || (order.text != "0" && order.text != "1"))
+    // @0 (Motorola) or @1 (Intel), then + (unsigned) or - (signed).
+    void byteOrderAndSign(DbcSignal& signal) {
+        const DbcToken& order = lexer_.peek();
+        if (order.kind != DbcTokenKind::Number || (order.text != "0" && order.text != "1"))
             fail(order, "the byte order (0 or 1) after \"@\"");
         signal.byteOrder = order.text == "1" ? DbcByteOrder::LittleEndian : DbcByteOrder::BigEndian;
         lexer_.next();
-        const Token& sign = lexer_.peek();
+        const DbcToken& sign = lexer_.peek();
         if (!sign.is('+') && !sign.is('-'))
             fail(sign, "the sign (+ or -) after the byte order");
         signal.isSigned = sign.is('-');
         lexer_.next();
-        expectPunctuation('(', "\"(\" before factor and offset");
-        signal.factor = expectNumber("the factor");
-        expectPunctuation(',', "\",\" between factor and offset");
-        signal.offset = expectNumber("the offset");
-        expectPunctuation(')', "\")\" after the offset");
-        expectPunctuation('[', "\"[\" before the range");
-        signal.minimum = expectNumber("the minimum");
-        expectPunctuation('|', "\"|\" between minimum and maximum");
-        signal.maximum = expectNumber("the maximum");
-        expectPunctuation(']', "\"]\" after the maximum");
-        if (lexer_.peek().kind != TokenKind::String)
-            fail(lexer_.peek(), "the unit in quotes");
-        const std::size_t unitLine = lexer_.peek().endLine;
-        signal.unit = lexer_.next().value;
-        receivers(signal, unitLine);
-        message_->signalList.push_back(std::move(signal));
     }
 
     // The receiving nodes, separated by commas (some writers add blanks), up to the
-    // end of the line the unit ends on.
+    // end of the line the unit ends on, or of the file.
     void receivers(DbcSignal& signal, std::size_t line) {
-        while (lexer_.peek().line == line) {
+        while (lexer_.peek().kind != DbcTokenKind::End && lexer_.peek().line == line) {
             if (lexer_.peek().is(',')) {
                 lexer_.next();
                 continue;
             }
-            if (lexer_.peek().kind != TokenKind::Identifier)
+            if (lexer_.peek().kind != DbcTokenKind::Identifier)
                 fail(lexer_.peek(), "the receiving nodes, separated by commas");
             const std::string node(lexer_.next().text);
             if (node != kDbcNoNode)
@@ -551,6 +390,7 @@ private:
         }
     }
 
+    // BO_TX_BU_ <id> : <node>{,<node>} ;
     void transmitters() {
         const std::uint32_t rawId = expectUnsigned("the message identifier");
         expectPunctuation(':', "\":\" after the message identifier");
@@ -563,46 +403,48 @@ private:
             names.push_back(expectIdentifier("a transmitting node or \";\""));
         }
         lexer_.next();
-        pendingTransmitters_.emplace_back(rawId, std::move(names));
+        references_.addTransmitters(rawId, std::move(names));
     }
 
-    // The object an attribute or comment names: BU_ node, BO_ id, SG_ id signal,
-    // EV_ variable, or none (the network).
-    ObjectRef objectRef() {
-        ObjectRef ref;
-        const Token& token = lexer_.peek();
+    // The object an attribute or comment names: BU_ <node>, BO_ <id>, SG_ <id> <signal>,
+    // EV_ <variable>, or none (the network).
+    DbcObjectRef objectRef() {
+        DbcObjectRef ref;
+        const DbcToken& token = lexer_.peek();
         if (token.isWord("BU_")) {
             lexer_.next();
-            ref.kind = ObjectKind::Node;
+            ref.kind = DbcObjectKind::Node;
             ref.name = expectIdentifier("the node name");
         } else if (token.isWord("BO_")) {
             lexer_.next();
-            ref.kind = ObjectKind::Message;
+            ref.kind = DbcObjectKind::Message;
             ref.rawId = expectUnsigned("the message identifier");
         } else if (token.isWord("SG_")) {
             lexer_.next();
-            ref.kind = ObjectKind::Signal;
+            ref.kind = DbcObjectKind::Signal;
             ref.rawId = expectUnsigned("the message identifier");
             ref.name = expectIdentifier("the signal name");
         } else if (token.isWord("EV_")) {
             lexer_.next();
-            ref.kind = ObjectKind::EnvironmentVariable;
+            ref.kind = DbcObjectKind::EnvironmentVariable;
             ref.name = expectIdentifier("the environment variable name");
         }
         return ref;
     }
 
+    // CM_ [BU_ <node> | BO_ <id> | SG_ <id> <signal> | EV_ <variable>] "<text>" ;
     void comment() {
-        const ObjectRef ref = objectRef();
-        std::string text = expectString(ref.kind == ObjectKind::Network
+        DbcObjectRef ref = objectRef();
+        std::string text = expectString(ref.kind == DbcObjectKind::Network
                                             ? "the comment text in quotes, or BU_, BO_, SG_ or EV_"
                                             : "the comment text in quotes");
         expectEnd("CM_");
-        pendingComments_.emplace_back(ref, std::move(text));
+        references_.addComment(std::move(ref), std::move(text));
     }
 
+    // BA_DEF_ [BU_|BO_|SG_|EV_] "<attribute>" INT|HEX|FLOAT <min> <max> | STRING | ENUM "<item>"{,"<item>"} ;
     void attributeDefinition() {
-        const Token& object = lexer_.peek();
+        const DbcToken& object = lexer_.peek();
         if (object.isWord("BU_") || object.isWord("BO_") || object.isWord("SG_") || object.isWord("EV_"))
             lexer_.next();
         const std::string name = expectString("the attribute name in quotes");
@@ -612,24 +454,43 @@ private:
             expectNumber("the smallest value of attribute " + name);
             expectNumber("the largest value of attribute " + name);
         } else if (type == "ENUM") {
-            while (lexer_.peek().kind == TokenKind::String) {
+            while (lexer_.peek().kind == DbcTokenKind::String) {
                 enumValues.push_back(lexer_.next().value);
                 if (!lexer_.peek().is(','))
                     break;
                 lexer_.next();
             }
         } else if (type != "STRING") {
-            failAt(fileName_, lexer_.peek().line,
-                   "expected the attribute type (INT, HEX, FLOAT, STRING or ENUM), found \"" + type + "\"");
+            throw BrokenSection{lexer_.peek().line,
+                                "expected the attribute type (INT, HEX, FLOAT, STRING or ENUM), "
+                                "found \"" +
+                                    type + "\""};
         }
         expectEnd("BA_DEF_");
-        enumValues_[name] = std::move(enumValues);
+        references_.addAttributeDefinition(name, std::move(enumValues));
     }
 
-    AttributeValue attributeValue(const std::string& name) {
-        AttributeValue value;
-        const Token& token = lexer_.peek();
-        if (token.kind == TokenKind::String) {
+    // BA_DEF_DEF_ "<attribute>" <value> ;
+    void attributeDefault() {
+        const std::string name = expectString("the attribute name in quotes");
+        DbcAttributeValue value = attributeValue(name);
+        expectEnd("BA_DEF_DEF_");
+        references_.addAttributeDefault(name, std::move(value));
+    }
+
+    // BA_ "<attribute>" [BU_ <node> | BO_ <id> | SG_ <id> <signal> | EV_ <variable>] <value> ;
+    void attribute() {
+        std::string name = expectString("the attribute name in quotes");
+        DbcObjectRef ref = objectRef();
+        DbcAttributeValue value = attributeValue(name);
+        expectEnd("BA_");
+        references_.addAttribute(std::move(ref), std::move(name), std::move(value));
+    }
+
+    // <number> | "<text>"
+    DbcAttributeValue attributeValue(const std::string& name) {
+        DbcAttributeValue value;
+        if (lexer_.peek().kind == DbcTokenKind::String) {
             value.isString = true;
             value.text = lexer_.next().value;
         } else {
@@ -638,31 +499,32 @@ private:
         return value;
     }
 
-    void attributeDefault() {
-        const std::string name = expectString("the attribute name in quotes");
-        defaults_[name] = attributeValue(name);
-        expectEnd("BA_DEF_DEF_");
-    }
-
-    void attribute() {
-        const std::string name = expectString("the attribute name in quotes");
-        ObjectRef ref = objectRef();
-        AttributeValue value = attributeValue(name);
-        expectEnd("BA_");
-        if (ref.kind == ObjectKind::Message || ref.kind == ObjectKind::Signal)
-            pendingAttributes_.push_back({std::move(ref), name, std::move(value)});
-    }
-
-    void valueDescriptions(const Token& keyword) {
-        if (lexer_.peek().kind == TokenKind::Identifier) {
-            skipToSemicolon(keyword);  // the values of an environment variable
+    // VAL_ <id> <signal> {<value> "<text>"} ;
+    // VAL_ <variable> {<value> "<text>"} ;      an environment variable's: passed over
+    void valueDescriptions(const DbcToken& keyword) {
+        if (lexer_.peek().kind == DbcTokenKind::Identifier) {
+            skipToSemicolon(keyword);
             return;
         }
         const std::uint32_t rawId = expectUnsigned("the message identifier or an environment variable");
         std::string signal = expectIdentifier("the signal name");
-        pendingValues_.push_back({rawId, std::move(signal), valueDescriptionsUpToEnd("VAL_")});
+        references_.addValueDescriptions(rawId, std::move(signal), valueDescriptionsUpToEnd("VAL_"));
     }
 
+    // {<value> "<text>"} ;
+    std::vector<DbcValueDescription> valueDescriptionsUpToEnd(const std::string& section) {
+        std::vector<DbcValueDescription> values;
+        while (!lexer_.peek().is(';')) {
+            DbcValueDescription description;
+            description.value = expectNumber("a value or \";\" to end the " + section + " entry");
+            description.text = expectString("the description of value " + formatNumber(description.value));
+            values.push_back(std::move(description));
+        }
+        lexer_.next();
+        return values;
+    }
+
+    // SIG_VALTYPE_ <id> <signal> : <type> ;      0 integer, 1 float, 2 double
     void signalValueType() {
         const std::uint32_t rawId = expectUnsigned("the message identifier");
         std::string signal = expectIdentifier("the signal name");
@@ -671,133 +533,93 @@ private:
         const std::uint32_t type = expectUnsigned("the value type");
         expectEnd("SIG_VALTYPE_");
         if (type <= 2)
-            pendingValueTypes_.emplace_back(rawId, std::move(signal), static_cast<DbcValueType>(type));
+            references_.addValueType(rawId, std::move(signal), static_cast<DbcValueType>(type));
     }
 
-    // ---- References resolved once the whole file is read ----
-
-    DbcMessage* messageWithId(std::uint32_t rawId) {
-        const auto found = messageIndex_.find(rawId);
-        return found == messageIndex_.end() ? nullptr : &database_.messages[found->second];
-    }
-
-    DbcSignal* signalOf(std::uint32_t rawId, const std::string& name) {
-        DbcMessage* message = messageWithId(rawId);
-        if (!message)
-            return nullptr;
-        for (DbcSignal& signal : message->signalList)
-            if (signal.name == name)
-                return &signal;
-        return nullptr;
-    }
-
-    struct PendingAttribute {
-        ObjectRef ref;
-        std::string name;
-        AttributeValue value;
-    };
-    struct PendingValues {
-        std::uint32_t rawId;
-        std::string signal;
-        std::vector<DbcValueDescription> values;
-    };
-
-    void finish() {
-        for (auto& [ref, text] : pendingComments_)
-            applyComment(ref, std::move(text));
-        for (auto& [rawId, names] : pendingTransmitters_)
-            if (DbcMessage* message = messageWithId(rawId))
-                message->otherTransmitters = std::move(names);
-        for (PendingValues& values : pendingValues_)
-            if (DbcSignal* signal = signalOf(values.rawId, values.signal))
-                signal->values = std::move(values.values);
-        for (auto& [rawId, name, type] : pendingValueTypes_)
-            if (DbcSignal* signal = signalOf(rawId, name))
-                signal->valueType = type;
-        applyMessageAttributes();
-    }
-
-    void applyComment(const ObjectRef& ref, std::string text) {
-        if (ref.kind == ObjectKind::Network) {
-            database_.comment = std::move(text);
-        } else if (ref.kind == ObjectKind::Message) {
-            if (DbcMessage* message = messageWithId(ref.rawId))
-                message->comment = std::move(text);
-        } else if (ref.kind == ObjectKind::Signal) {
-            if (DbcSignal* signal = signalOf(ref.rawId, ref.name))
-                signal->comment = std::move(text);
+    // Passes over everything up to and including the next ";", which comes before the
+    // next keyword that begins a line.
+    void skipToSemicolon(const DbcToken& keyword) {
+        while (!lexer_.peek().is(';')) {
+            if (lexer_.peek().kind == DbcTokenKind::End || beginsSection(lexer_.peek()))
+                fail(lexer_.peek(), "\";\" to end the " + std::string(keyword.text) + " entry of line " +
+                                        std::to_string(keyword.line));
+            nextValid();
         }
+        lexer_.next();
     }
 
-    // The value an attribute has for an object: its own, else the default.
-    const AttributeValue* attributeOf(std::uint32_t rawId, const std::string* signal,
-                                      std::string_view name) const {
-        const AttributeValue* found = nullptr;
-        if (const auto own = attributesById_.find(rawId); own != attributesById_.end()) {
-            for (const PendingAttribute& attribute : own->second)
-                if (attribute.name == name &&
-                    (signal ? attribute.ref.kind == ObjectKind::Signal && attribute.ref.name == *signal
-                            : attribute.ref.kind == ObjectKind::Message))
-                    found = &attribute.value;  // the last one given counts
-        }
-        if (found)
-            return found;
-        const auto fallback = defaults_.find(std::string(name));
-        return fallback == defaults_.end() ? nullptr : &fallback->second;
+    // ---- Tokens as the grammar expects them ----
+
+    [[noreturn]] static void fail(const DbcToken& at, const std::string& expected) {
+        throw BrokenSection{at.line, expectedFound(expected, at)};
     }
 
-    // Attributes the system uses: the cycle time, the frame format (CAN FD or not) and
-    // the long names that stand for names cut to 32 characters.
-    void applyMessageAttributes() {
-        for (PendingAttribute& attribute : pendingAttributes_)
-            attributesById_[attribute.ref.rawId].push_back(std::move(attribute));
-        pendingAttributes_.clear();
-        for (DbcMessage& message : database_.messages) {
-            if (const AttributeValue* cycle = attributeOf(message.rawId, nullptr, "GenMsgCycleTime")) {
-                const std::optional<double> value = numberOf(*cycle);
-                if (value && *value > 0)
-                    message.cycleTime = *value;
-            }
-            if (const AttributeValue* format = attributeOf(message.rawId, nullptr, "VFrameFormat"))
-                message.canFd = isCanFdFormat(*format);
-            const AttributeValue* longName = attributeOf(message.rawId, nullptr, "SystemMessageLongSymbol");
-            if (longName && longName->isString && !longName->text.empty())
-                message.name = longName->text;
-            for (DbcSignal& signal : message.signalList) {
-                const AttributeValue* longSignal =
-                    attributeOf(message.rawId, &signal.name, "SystemSignalLongSymbol");
-                if (longSignal && longSignal->isString && !longSignal->text.empty())
-                    signal.name = longSignal->text;
-            }
-        }
+    // The next token, whatever it is, as long as it is one of the format.
+    DbcToken nextValid() {
+        if (lexer_.peek().kind == DbcTokenKind::Invalid)
+            throw BrokenSection{lexer_.peek().line, lexer_.peek().value};
+        return lexer_.next();
     }
 
-    bool isCanFdFormat(const AttributeValue& value) {
-        std::string name = value.text;
-        if (!value.isString) {
-            const std::vector<std::string>& names = enumValues_["VFrameFormat"];
-            const double index = value.number;
-            if (index < 0 || index >= static_cast<double>(names.size()))
-                return false;
-            name = names[static_cast<std::size_t>(index)];
-        }
-        return upperCaseAscii(name).find("CAN_FD") != std::string::npos;
+    DbcToken expectPunctuation(char c, const std::string& what) {
+        if (!lexer_.peek().is(c))
+            fail(lexer_.peek(), what);
+        return lexer_.next();
     }
 
-    Lexer lexer_;
+    // A name; a keyword that begins a line is the next section, not a name.
+    std::string expectIdentifier(const std::string& what) {
+        const DbcToken& token = lexer_.peek();
+        if (token.kind != DbcTokenKind::Identifier || (token.firstOnLine && isKeyword(token.text)))
+            fail(token, what);
+        return std::string(lexer_.next().text);
+    }
+
+    std::string expectString(const std::string& what) {
+        if (lexer_.peek().kind != DbcTokenKind::String)
+            fail(lexer_.peek(), what);
+        return lexer_.next().value;
+    }
+
+    std::uint32_t expectUnsigned(const std::string& what) {
+        const DbcToken& token = lexer_.peek();
+        std::uint64_t value = 0;
+        const bool digitsOnly =
+            token.kind == DbcTokenKind::Number && std::all_of(token.text.begin(), token.text.end(), isDigit);
+        if (!digitsOnly)
+            fail(token, what + " (an unsigned integer)");
+        const auto [end, error] =
+            std::from_chars(token.text.data(), token.text.data() + token.text.size(), value);
+        if (error != std::errc{} || end != token.text.data() + token.text.size() ||
+            value > std::numeric_limits<std::uint32_t>::max())
+            fail(token, what + " (an unsigned integer of at most 32 bits)");
+        lexer_.next();
+        return static_cast<std::uint32_t>(value);
+    }
+
+    double expectNumber(const std::string& what) {
+        const DbcToken& token = lexer_.peek();
+        std::optional<double> value;
+        if (token.kind == DbcTokenKind::Number)
+            value = dbcNumber(token.text);
+        if (!value)
+            fail(token, what + " (a number)");
+        lexer_.next();
+        return *value;
+    }
+
+    void expectEnd(const std::string& section) {
+        expectPunctuation(';', "\";\" to end the " + section + " entry");
+    }
+
+    DbcLexer lexer_;
     const std::string& fileName_;
     DbcDatabase database_;
+    DbcReferences references_;
     DbcMessage* message_ = nullptr;  // the message the next SG_ line belongs to
     DbcMessage independent_;         // VECTOR__INDEPENDENT_SIG_MSG: read, then dropped
-    std::unordered_map<std::uint32_t, std::size_t> messageIndex_;  // the first message of each identifier
-    std::unordered_map<std::string, std::vector<std::string>> enumValues_;
-    std::unordered_map<std::string, AttributeValue> defaults_;
-    std::vector<std::pair<ObjectRef, std::string>> pendingComments_;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> pendingTransmitters_;
-    std::vector<PendingValues> pendingValues_;
-    std::vector<std::tuple<std::uint32_t, std::string, DbcValueType>> pendingValueTypes_;
-    std::vector<PendingAttribute> pendingAttributes_;
-    std::unordered_map<std::uint32_t, std::vector<PendingAttribute>> attributesById_;
+    std::string signalName_;         // of the SG_ line being read, once read
+    std::optional<BrokenSection> firstProblem_;
 };
 
 }  // namespace
@@ -812,9 +634,9 @@ DbcDatabase readDbcFile(const std::filesystem::path& file) {
 }
 
 bool isDbcName(std::string_view text) {
-    if (text.empty() || text.size() > kMaxNameLength || !isIdentifierStart(text.front()))
+    if (text.empty() || text.size() > kMaxNameLength || !isDbcIdentifierStart(text.front()))
         return false;
-    if (!std::all_of(text.begin(), text.end(), isIdentifierPart))
+    if (!std::all_of(text.begin(), text.end(), isDbcIdentifierPart))
         return false;
     return !isKeyword(text) && text != kDbcNoNode && text != kDbcIndependentSignals;
 }

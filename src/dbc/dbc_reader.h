@@ -86,17 +86,41 @@ struct DbcValueTable {
     bool operator==(const DbcValueTable&) const = default;
 };
 
+// What a reader passed over: a section that breaks the grammar, from its keyword up to
+// the next keyword at the start of a line.
+enum class DbcSkipped {
+    Entry,    // a section, named by its keyword
+    Message,  // a message whose BO_ line cannot be read, with the SG_ lines under it
+    Signal,   // a signal's SG_ line
+    Text      // text that begins no section
+};
+
+struct DbcWarning {
+    std::string file;          // as the user knows it
+    std::size_t line = 0;      // where the skipped part begins
+    std::size_t lastLine = 0;  // and where it ends
+    DbcSkipped skipped = DbcSkipped::Entry;
+    std::string what;          // the keyword, the BO_ line, the signal's name or the text's first line
+    bool withSignals = false;  // a message skipped with signals under it
+    std::string problem;       // what was expected and what was found instead
+    bool operator==(const DbcWarning&) const = default;
+};
+
 struct DbcDatabase {
     std::string version;
     std::vector<std::string> nodes;
     std::string comment;  // of the network
     std::vector<DbcValueTable> valueTables;
     std::vector<DbcMessage> messages;  // in file order, without VECTOR__INDEPENDENT_SIG_MSG
+    std::vector<DbcWarning> warnings;  // what the reading passed over, in file order
     bool operator==(const DbcDatabase&) const = default;
 };
 
-// Parses the text of a DBC file (UTF-8). Throws FileError naming `fileName`, the line
-// and what was expected there, for text that is no DBC the reader can take.
+// Parses the text of a DBC file (UTF-8) as engineers have them: a section that breaks
+// the grammar is skipped up to the next keyword at the start of a line and told among
+// the warnings; nothing of it is guessed. Throws FileError naming `fileName`, the line
+// and what was expected there when nothing of the text is a section, or when sections
+// were skipped and no message could be read.
 DbcDatabase parseDbc(std::string_view text, const std::string& fileName);
 
 // Reads a DBC file through the shared reader (regular files only, size limit) in UTF-8

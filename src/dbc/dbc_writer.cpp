@@ -18,9 +18,12 @@ constexpr int kStandardCanFd = 2;
 constexpr int kExtendedCanFd = 3;
 
 // Shortest text that reads back as the same number; whole numbers without exponent,
-// as the tools expect them in ranges and integer attributes.
+// as the tools expect them in ranges and integer attributes. A range beyond a double's
+// (read as infinite) is written as a number beyond it, never as "inf".
 std::string number(double value) {
     constexpr double kWholeLimit = 1e15;
+    if (std::isinf(value))
+        return value > 0 ? "1E+309" : "-1E+309";
     if (std::floor(value) == value && std::fabs(value) < kWholeLimit && !(value == 0 && std::signbit(value)))
         return std::to_string(static_cast<long long>(value));
     char buffer[32];

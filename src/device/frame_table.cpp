@@ -119,7 +119,7 @@ int Read_Frames(FrameTable& table, DeviceParameters& parameters, const ProjectFi
     // that of several faulty files the first one in that order is reported. The entries
     // reach the table only once their number is known to fit.
     std::vector<FrameEntry> entries;
-    const ReceiveFrameList receive = readReceiveFrameList(files.receiveFrames);
+    const ReceiveFrameList receive = readReceiveFramesAndProblems(files.receiveFrames);
     refuseFirst(receive.problems);
     for (const ReceiveFrame& frame : receive.frames)
         entries.push_back(receiveEntry(frame));
@@ -127,7 +127,7 @@ int Read_Frames(FrameTable& table, DeviceParameters& parameters, const ProjectFi
         readByteMap(entries, 0, files.receiveInfo);
     const std::size_t receiveCount = entries.size();
 
-    const SendFrameList send = readSendFrameList(files.sendFrames);
+    const SendFrameList send = readSendFramesAndProblems(files.sendFrames);
     refuseMissingList(send.problems);
     checkFrameCount(receiveCount, send.frames.size(), files);
     refuseFirst(send.problems);

@@ -171,10 +171,10 @@ std::vector<ProjectProblem> checkProject(const ProjectFiles& files, const TextTa
     ProblemList problems;
     const FileSet unreadable = unreadableFiles(files, problems);
     checkParGen(files, texts, unreadable, problems);
-    checkFrameList<ReceiveFrame>(files.receiveFrames, readReceiveFrameList, receiveFramesOfRows, texts,
-                                 unreadable, problems);
-    checkFrameList<SendFrame>(files.sendFrames, readSendFrameList, sendFramesOfRows, texts, unreadable,
-                              problems);
+    checkFrameList<ReceiveFrame>(files.receiveFrames, readReceiveFramesAndProblems, receiveFramesOfRows,
+                                 texts, unreadable, problems);
+    checkFrameList<SendFrame>(files.sendFrames, readSendFramesAndProblems, sendFramesOfRows, texts,
+                              unreadable, problems);
     checkByteMap(kReceiveByteMap, files, texts, problems);
     checkByteMap(kSendByteMap, files, texts, problems);
     checkCompilation(files, unreadable, problems);

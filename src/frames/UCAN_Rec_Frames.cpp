@@ -16,7 +16,7 @@ TFCAN_Rec_Frames::TFCAN_Rec_Frames(AppContext& context, QWidget* parent)
     : FrameListDialog(context, "TFCAN_Rec_Frames", frame_list_text::kReceive, 64, receiveColumns(), parent) {}
 
 FrameRows TFCAN_Rec_Frames::readFileRows(std::vector<FileProblem>& problems) const {
-    return rowsOf(readReceiveFrameList(listFile()), problems);
+    return rowsOf(readReceiveFramesAndProblems(listFile()), problems);
 }
 
 std::optional<std::string> TFCAN_Rec_Frames::checkRows(const FrameRows& rows) const {

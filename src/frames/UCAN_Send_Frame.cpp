@@ -17,7 +17,7 @@ TFCAN_Send_Frame::TFCAN_Send_Frame(AppContext& context, QWidget* parent)
     : FrameListDialog(context, "TFCAN_Send_Frame", frame_list_text::kSend, 64, sendColumns(), parent) {}
 
 FrameRows TFCAN_Send_Frame::readFileRows(std::vector<FileProblem>& problems) const {
-    return rowsOf(readSendFrameList(listFile()), problems);
+    return rowsOf(readSendFramesAndProblems(listFile()), problems);
 }
 
 std::optional<std::string> TFCAN_Send_Frame::checkRows(const FrameRows& rows) const {

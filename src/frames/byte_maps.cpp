@@ -103,9 +103,9 @@ std::int32_t arraySizeFrom(const ParGenTexts& parGen, const ByteMapKind& kind) {
 void appendFrames(const pugi::xml_document& frameList, const std::filesystem::path& file,
                   const ByteMapKind& kind, ByteMap& map) {
     if (kind.sendFrames)
-        takeFrames(readSendFrameList(frameList, file), map);
+        takeFrames(sendFramesAndProblemsOfDocument(frameList, file), map);
     else
-        takeFrames(readReceiveFrameList(frameList, file), map);
+        takeFrames(receiveFramesAndProblemsOfDocument(frameList, file), map);
 }
 
 StoredByteMap readByteMapRows(const RowCells& rows, const std::filesystem::path& file,

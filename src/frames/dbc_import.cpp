@@ -91,13 +91,14 @@ FrameListAppend appendToFrameList(FrameListSide side, const std::filesystem::pat
         std::vector<ReceiveFrame> added;
         for (const DbcMessage* message : messages)
             added.push_back(receiveFrameOf(*message, timeoutFactor));
-        return appendFrames(readReceiveFrameList(listFile), listFile, std::move(added), saveReceiveFrames,
-                            texts);
+        return appendFrames(readReceiveFramesAndProblems(listFile), listFile, std::move(added),
+                            saveReceiveFrames, texts);
     }
     std::vector<SendFrame> added;
     for (const DbcMessage* message : messages)
         added.push_back(sendFrameOf(*message));
-    return appendFrames(readSendFrameList(listFile), listFile, std::move(added), saveSendFrames, texts);
+    return appendFrames(readSendFramesAndProblems(listFile), listFile, std::move(added), saveSendFrames,
+                        texts);
 }
 
 }  // namespace velmora

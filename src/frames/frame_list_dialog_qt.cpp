@@ -180,11 +180,6 @@ void FrameListDialog::createButtons() {
                                QRect(0, top, kPanelButtonWidth, kPanelButtonHeight));
     // Tab reads the panel from left to right: the import button sits between Cancel and Delete Row.
     QWidget::setTabOrder(Btn_Cancel, Btn_ImportDbc);
-    // Enter belongs to the table and its editors; it never presses a button.
-    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_ImportDbc}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     connect(Btn_OK, &QPushButton::clicked, this, [this] { bitbtn1Click(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_DelRow, &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });

@@ -145,7 +145,7 @@ template <class Frame>
 constexpr auto kFieldNames = fieldNames<Frame>();
 
 template <class Frame>
-FrameListFile<Frame> readFrameList(const RowCells& rows, const std::filesystem::path& file) {
+FrameListFile<Frame> framesAndProblemsOfRows(const RowCells& rows, const std::filesystem::path& file) {
     FrameListFile<Frame> list;
     if (!rows.hasList) {
         list.problems.push_back(missingListProblem(file, Layout<Frame>::list));
@@ -174,22 +174,24 @@ FrameListFile<Frame> readFrameList(const RowCells& rows, const std::filesystem::
 }
 
 template <class Frame>
-FrameListFile<Frame> readFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
-    return readFrameList<Frame>(rowCellsOf(document, Layout<Frame>::list, kFieldNames<Frame>), file);
+FrameListFile<Frame> framesAndProblemsOfDocument(const pugi::xml_document& document,
+                                                 const std::filesystem::path& file) {
+    return framesAndProblemsOfRows<Frame>(rowCellsOf(document, Layout<Frame>::list, kFieldNames<Frame>),
+                                          file);
 }
 
 template <class Frame>
-FrameListFile<Frame> readFrameListFile(const std::filesystem::path& file) {
+FrameListFile<Frame> readFramesAndProblems(const std::filesystem::path& file) {
     if (isMissingFile(file))
         return {};
     RowFile rows;
     readRowFile(rows, file, Layout<Frame>::list, kFieldNames<Frame>);
-    return readFrameList<Frame>(rows.cells, file);
+    return framesAndProblemsOfRows<Frame>(rows.cells, file);
 }
 
 template <class Frame>
-std::vector<Frame> loadFrames(const std::filesystem::path& file) {
-    FrameListFile<Frame> list = readFrameListFile<Frame>(file);
+std::vector<Frame> readFramesRequiringList(const std::filesystem::path& file) {
+    FrameListFile<Frame> list = readFramesAndProblems<Frame>(file);
     for (const FileProblem& problem : list.problems) {
         if (problem.row == 0)
             throw FileError(problem.message);
@@ -284,32 +286,34 @@ bool sentOnDataChange(const SendFrame& frame) {
     return equalsIgnoringCase(frame.Send_Type, kSendOnDataChange);
 }
 
-ReceiveFrameList readReceiveFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
-    return readFrameList<ReceiveFrame>(document, file);
+ReceiveFrameList receiveFramesAndProblemsOfDocument(const pugi::xml_document& document,
+                                                    const std::filesystem::path& file) {
+    return framesAndProblemsOfDocument<ReceiveFrame>(document, file);
 }
-SendFrameList readSendFrameList(const pugi::xml_document& document, const std::filesystem::path& file) {
-    return readFrameList<SendFrame>(document, file);
-}
-
-ReceiveFrameList readReceiveFrameList(const std::filesystem::path& file) {
-    return readFrameListFile<ReceiveFrame>(file);
-}
-SendFrameList readSendFrameList(const std::filesystem::path& file) {
-    return readFrameListFile<SendFrame>(file);
+SendFrameList sendFramesAndProblemsOfDocument(const pugi::xml_document& document,
+                                              const std::filesystem::path& file) {
+    return framesAndProblemsOfDocument<SendFrame>(document, file);
 }
 
-std::vector<ReceiveFrame> readReceiveFrames(const pugi::xml_document& document) {
-    return readFrameList<ReceiveFrame>(document, {}).frames;
+ReceiveFrameList readReceiveFramesAndProblems(const std::filesystem::path& file) {
+    return readFramesAndProblems<ReceiveFrame>(file);
 }
-std::vector<SendFrame> readSendFrames(const pugi::xml_document& document) {
-    return readFrameList<SendFrame>(document, {}).frames;
+SendFrameList readSendFramesAndProblems(const std::filesystem::path& file) {
+    return readFramesAndProblems<SendFrame>(file);
 }
 
-std::vector<ReceiveFrame> loadReceiveFrames(const std::filesystem::path& file) {
-    return loadFrames<ReceiveFrame>(file);
+std::vector<ReceiveFrame> receiveFramesOfDocument(const pugi::xml_document& document) {
+    return framesAndProblemsOfDocument<ReceiveFrame>(document, {}).frames;
 }
-std::vector<SendFrame> loadSendFrames(const std::filesystem::path& file) {
-    return loadFrames<SendFrame>(file);
+std::vector<SendFrame> sendFramesOfDocument(const pugi::xml_document& document) {
+    return framesAndProblemsOfDocument<SendFrame>(document, {}).frames;
+}
+
+std::vector<ReceiveFrame> readReceiveFramesRequiringList(const std::filesystem::path& file) {
+    return readFramesRequiringList<ReceiveFrame>(file);
+}
+std::vector<SendFrame> readSendFramesRequiringList(const std::filesystem::path& file) {
+    return readFramesRequiringList<SendFrame>(file);
 }
 
 void buildReceiveFramesDocument(pugi::xml_document& document, const std::vector<ReceiveFrame>& frames) {

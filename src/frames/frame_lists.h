@@ -66,23 +66,29 @@ struct FrameListFile {
 using ReceiveFrameList = FrameListFile<ReceiveFrame>;
 using SendFrameList = FrameListFile<SendFrame>;
 
-// Reads a loaded document; `file` names it in the problems.
-ReceiveFrameList readReceiveFrameList(const pugi::xml_document& document, const std::filesystem::path& file);
-SendFrameList readSendFrameList(const pugi::xml_document& document, const std::filesystem::path& file);
+// The readers, named after what they take and give: `...OfDocument` takes a document
+// already loaded, `read...` reads the file; `...AndProblems` gives the problems beside
+// the frames, `...RequiringList` refuses a file the compilation refuses as a whole.
 
-// Reads a file. A missing file is an empty list; a file that cannot be read or is not
-// well-formed throws FileError naming it.
-ReceiveFrameList readReceiveFrameList(const std::filesystem::path& file);
-SendFrameList readSendFrameList(const std::filesystem::path& file);
+// The frames and problems of a loaded document; `file` names it in the problems.
+ReceiveFrameList receiveFramesAndProblemsOfDocument(const pugi::xml_document& document,
+                                                    const std::filesystem::path& file);
+SendFrameList sendFramesAndProblemsOfDocument(const pugi::xml_document& document,
+                                              const std::filesystem::path& file);
 
-// The frames of a loaded document, without the problems.
-std::vector<ReceiveFrame> readReceiveFrames(const pugi::xml_document& document);
-std::vector<SendFrame> readSendFrames(const pugi::xml_document& document);
+// The frames and problems of a file. A missing file is an empty list without problems;
+// a file that cannot be read or is not well-formed throws FileError naming it.
+ReceiveFrameList readReceiveFramesAndProblems(const std::filesystem::path& file);
+SendFrameList readSendFramesAndProblems(const std::filesystem::path& file);
+
+// The frames of a loaded document, the problems left aside (no list element: no frames).
+std::vector<ReceiveFrame> receiveFramesOfDocument(const pugi::xml_document& document);
+std::vector<SendFrame> sendFramesOfDocument(const pugi::xml_document& document);
 
 // The frames of a file, which must have its list element: FileError otherwise, as for
 // a file that cannot be read or is not well-formed. A missing file is an empty list.
-std::vector<ReceiveFrame> loadReceiveFrames(const std::filesystem::path& file);
-std::vector<SendFrame> loadSendFrames(const std::filesystem::path& file);
+std::vector<ReceiveFrame> readReceiveFramesRequiringList(const std::filesystem::path& file);
+std::vector<SendFrame> readSendFramesRequiringList(const std::filesystem::path& file);
 
 // A frame's number of data bytes as the device keeps it (its Dimension in 8 bits), or
 // nothing when the Dimension is not an integer.

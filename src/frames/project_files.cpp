@@ -7,13 +7,6 @@
 namespace velmora {
 namespace {
 
-std::vector<pugi::xml_node> childNodes(pugi::xml_node parent) {
-    std::vector<pugi::xml_node> nodes;
-    for (pugi::xml_node node : parent.children())
-        nodes.push_back(node);
-    return nodes;
-}
-
 // Equality of two attribute names, small enough to be compared in place.
 bool sameName(const char* a, const char* b) {
     while (*a != '\0' && *a == *b) {
@@ -56,22 +49,22 @@ RowCells rowCellsOf(const pugi::xml_document& document, const char* listName,
         parent = childElement(parent, listName);
         cells.hasList = static_cast<bool>(parent);
     }
-    const std::vector<pugi::xml_node> rows = childNodes(parent);
-    cells.rows = rows.size();
+    // Counted first, so that the cells are made at once, every one missing until its
+    // attribute is found.
+    for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling())
+        ++cells.rows;
     cells.cells.resize(cells.rows * cells.width);
-    for (std::size_t index = 0; index < rows.size(); ++index)
-        takeCells(rows[index], names, cells.cells.data() + index * cells.width);
+    std::string_view* rowCells = cells.cells.data();
+    for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) {
+        takeCells(row, names, rowCells);
+        rowCells += cells.width;
+    }
     return cells;
 }
 
 void readRowFile(RowFile& rows, const std::filesystem::path& file, const char* listName,
                  std::span<const char* const> names) {
-    rows.text = readWholeFileBytes(file);
-    if (std::optional<RowCells> scanned = scanRows(rows.text, listName, names)) {
-        rows.cells = std::move(*scanned);
-        return;
-    }
-    loadXmlText(rows.document, rows.text.view(), displayName(file));
+    loadXmlFileInPlace(rows.document, rows.text, file);
     rows.cells = rowCellsOf(rows.document, listName, names);
 }
 

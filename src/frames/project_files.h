@@ -14,7 +14,6 @@
 #include "base/file_io.h"
 #include "base/file_problem.h"
 #include "base/numbers.h"
-#include "base/row_scan.h"
 
 namespace velmora {
 
@@ -45,6 +44,23 @@ inline constexpr const char* kType29Bit = "2.0B (29 bits)";
 // the dialogs and the device's frame table alike.
 inline constexpr std::uint16_t kNotMapped = 65535;
 
+// The attribute values of a file's rows: for each row the values of the attributes
+// asked for, one cell per name in the order of the names. A missing attribute is a
+// cell without data (see isMissingCell); an attribute present but empty is an empty
+// cell with data. The cells point into the document they were read from.
+struct RowCells {
+    std::size_t width = 0;  // names asked for, cells per row
+    std::size_t rows = 0;
+    std::vector<std::string_view> cells;
+    bool hasList = true;  // false: the file has no list element, and no rows
+
+    const std::string_view* row(std::size_t index) const { return cells.data() + index * width; }
+};
+
+inline bool isMissingCell(std::string_view cell) {
+    return cell.data() == nullptr;
+}
+
 // Reading rules shared by the frame dialogs, the byte maps and the compiler:
 // the root is the document's first top-level node (its name is not compared); the
 // list is the root's first child element named `listName` (a processing instruction
@@ -56,16 +72,17 @@ inline constexpr std::uint16_t kNotMapped = 65535;
 RowCells rowCellsOf(const pugi::xml_document& document, const char* listName,
                     std::span<const char* const> names);
 
-// A row file read for its cells, which point into the text or the document kept here.
+// A row file read for its cells, which point into the document kept here, itself
+// parsed where the file's text lies.
 struct RowFile {
     FileBytes text;
     pugi::xml_document document;
     RowCells cells;
 };
 
-// Reads the rows of `file` by the rules of rowCellsOf: with the quick scan where it is
-// sure of the text (scanRows), else with the full XML reader. Throws FileError naming
-// the file when it cannot be read or is not well-formed, as loadXmlFile does.
+// Reads the rows of `file` by the rules of rowCellsOf, the text parsed in place
+// (loadXmlFileInPlace). Throws FileError naming the file when it cannot be read or is
+// not well-formed, as loadXmlFile does.
 void readRowFile(RowFile& rows, const std::filesystem::path& file, const char* listName,
                  std::span<const char* const> names);
 

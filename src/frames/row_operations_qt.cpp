@@ -92,6 +92,17 @@ bool EditableTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     return true;
 }
 
+// Enter opens the current cell, as F2 does: the table's own use of the key, which
+// a dialog's default button never takes from it.
+void EditableTable::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState && edit(currentIndex(), EditKeyPressed, nullptr)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void EditableTable::openClickedCell() {
     // Nothing opens over an editor already open, nor on a cell the user has left.
     if (state() == EditingState || !clickedCell_.isValid() || clickedCell_ != currentIndex())

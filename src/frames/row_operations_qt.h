@@ -11,10 +11,11 @@
 namespace velmora {
 
 // The view of a frame table, over a FrameTableModel of its own. A cell opens for editing on a double click,
-// on F2, on any typed key, and on a click on the cell that is already current; that last one waits for the
-// double-click interval, so that a double click opens the cell once. A key typed while such an opening is
-// pending opens the editor at once with the key in it, and the pending opening is dropped: no keystroke is
-// lost, however fast the user types after the click.
+// on F2 or Enter, on any typed key, and on a click on the cell that is already current; that last one waits
+// for the double-click interval, so that a double click opens the cell once. A key typed while such an
+// opening is pending opens the editor at once with the key in it, and the pending opening is dropped: no
+// keystroke is lost, however fast the user types after the click. Enter in an open editor stores the text
+// and closes it; the arrow keys move between the cells, Tab leaves the table (installKeyboardPaths).
 class EditableTable : public QTableView {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openClickedCell();

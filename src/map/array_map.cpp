@@ -45,9 +45,9 @@ void takeFrameList(const FrameListFile<Frame>& list, ArraySideContent& content) 
 
 void readFrames(ArraySide side, const ProjectFiles& files, ArraySideContent& content) {
     if (side == ArraySide::Output)
-        takeFrameList(readSendFrameList(files.sendFrames), content);
+        takeFrameList(readSendFramesAndProblems(files.sendFrames), content);
     else
-        takeFrameList(readReceiveFrameList(files.receiveFrames), content);
+        takeFrameList(readReceiveFramesAndProblems(files.receiveFrames), content);
 }
 
 void readPositions(const std::filesystem::path& infoFile, ArraySideContent& content) {

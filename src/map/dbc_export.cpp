@@ -176,10 +176,10 @@ void noteSharedIdentifiers(const DbcDatabase& database, std::vector<std::string>
 
 ProjectDbc projectDbc(const ProjectFiles& files, const TextTable& texts) {
     ProjectDbc result;
-    std::vector<ExportFrame> frames = sideFrames(readReceiveFrameList(files.receiveFrames),
+    std::vector<ExportFrame> frames = sideFrames(readReceiveFramesAndProblems(files.receiveFrames),
                                                  files.receiveFrames, files.receiveInfo, texts, result.notes);
-    std::vector<ExportFrame> sendFrames = sideFrames(readSendFrameList(files.sendFrames), files.sendFrames,
-                                                     files.sendInfo, texts, result.notes);
+    std::vector<ExportFrame> sendFrames = sideFrames(readSendFramesAndProblems(files.sendFrames),
+                                                     files.sendFrames, files.sendInfo, texts, result.notes);
     frames.insert(frames.end(), sendFrames.begin(), sendFrames.end());
 
     DbcDatabase& database = result.database;

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include "ui/keyboard_qt.h"
 #include "ui/program_style_qt.h"
 
 namespace velmora {
@@ -131,6 +132,38 @@ void drawPicture(QPainter& p, ButtonPicture picture) {
             drawSheet(p, grey, QRectF(8, 6, 22, 28));
             drawSheet(p, grey, QRectF(18, 14, 22, 28));
             break;
+        case ButtonPicture::Bus:
+            // Two lines of a bus with the nodes on them.
+            p.setPen(QPen(grey, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(4, 30), QPointF(44, 30));
+            p.drawLine(QPointF(4, 38), QPointF(44, 38));
+            p.setPen(QPen(grey, 2));
+            for (int x : {10, 24, 38})
+                p.drawLine(QPointF(x, 18), QPointF(x, 30));
+            p.setPen(QPen(blue.darker(120), 1.5));
+            p.setBrush(blue);
+            p.drawRect(QRectF(5, 6, 10, 12));
+            p.setBrush(green);
+            p.drawRect(QRectF(19, 6, 10, 12));
+            p.setBrush(amber);
+            p.drawRect(QRectF(33, 6, 10, 12));
+            break;
+        case ButtonPicture::Play:
+            p.setBrush(green);
+            p.setPen(QPen(green.darker(130), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolygon(QPolygonF({QPointF(12, 8), QPointF(40, 24), QPointF(12, 40)}));
+            break;
+        case ButtonPicture::Pause:
+            p.setBrush(grey);
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(11, 8, 9, 32), 2, 2);
+            p.drawRoundedRect(QRectF(28, 8, 9, 32), 2, 2);
+            break;
+        case ButtonPicture::Record:
+            p.setBrush(red);
+            p.setPen(QPen(red.darker(130), 2));
+            p.drawEllipse(QRectF(9, 9, 30, 30));
+            break;
     }
 }
 
@@ -156,6 +189,7 @@ void applyWindowLook(QWidget* window) {
         QApplication::setFont(velmoraFont());
     window->setFont(velmoraFont());
     useProgramStyle();
+    installKeyboardPaths();
 }
 
 void centreOnScreen(QWidget* window) {
@@ -193,7 +227,22 @@ QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top) 
     return label;
 }
 
+namespace {
+
+// A label is named by what it shows: without a name of its own, assistive tools read
+// its text (the plain text of a link) and are told whenever the text changes, however
+// it is changed. A name given to a label by hand would stay behind when its text
+// changes (figures, counts, the configuration's name), so it is dropped here, where
+// labels get their texts.
+void nameByShownText(QLabel* label) {
+    if (!label->accessibleName().isEmpty())
+        label->setAccessibleName(QString());
+}
+
+}  // namespace
+
 void setLabelText(QLabel* label, const QString& text) {
+    nameByShownText(label);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->adjustSize();
@@ -219,6 +268,7 @@ QString linkMarkup(const QString& href, const QString& text, const QString& styl
 }
 
 void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style) {
+    nameByShownText(label);
     label->setTextFormat(Qt::RichText);
     label->setText(linkMarkup(href, text, style));
     label->adjustSize();

@@ -23,7 +23,8 @@ inline constexpr int kPanelButtonHeight = 28;
 // Verdana where installed, else DejaVu Sans, at a pixel size.
 QFont velmoraFont(int pixelSize = 11, bool bold = false);
 
-// Background colour, font and the buttons' style for a top-level window.
+// Background colour, font and the buttons' style for a top-level window, and the keys
+// every window answers alike (installKeyboardPaths).
 void applyWindowLook(QWidget* window);
 
 // Puts a window in the middle of the screen it is on.
@@ -38,7 +39,9 @@ QLabel* makeSoftwareCodeLabel(QWidget* parent, int left, int top);
 QLabel* makeGreyBoldLabel(QWidget* parent, const char* name, int left, int top);
 
 // Sets a label's text, shown as plain text, and fits its size (the labels are
-// auto-sized).
+// auto-sized). The label's name for assistive tools is the text it shows, from now on
+// whenever its text changes; a name given to it before is dropped. (A label that is a
+// control's buddy also names that control.)
 void setLabelText(QLabel* label, const QString& text);
 
 // A check box with a fixed object name at a position, sized to its caption.
@@ -49,7 +52,8 @@ void setCheckBoxText(QCheckBox* box, const QString& text);
 // The markup of a link label: one anchor to `href` showing `text`, both escaped, so
 // that nothing but the anchor is markup. `style` is the anchor's CSS, if any.
 QString linkMarkup(const QString& href, const QString& text, const QString& style = {});
-// Makes a label a link label showing linkMarkup(href, text, style), and fits its size.
+// Makes a label a link label showing linkMarkup(href, text, style), and fits its size;
+// it is named by the text shown, as setLabelText does.
 void setLinkText(QLabel* label, const QString& href, const QString& text, const QString& style = {});
 
 // A control and the number of the text it shows from the text table: its caption, its
@@ -103,7 +107,11 @@ enum class ButtonPicture {
     Previous,
     Next,
     Check,
-    Map
+    Map,
+    Bus,
+    Play,
+    Pause,
+    Record
 };
 QIcon buttonIcon(ButtonPicture picture);
 

@@ -1,6 +1,7 @@
 #include "ui/panel_dialog_qt.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -56,8 +57,37 @@ void PanelDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred when the program opens the dialog; a window restored by the user
     // stays where it was.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         centreOnScreen(this);
+        chooseDefaultButton();
+    }
+}
+
+// Enter presses OK from any control that does not use the key itself (a button
+// presses itself, a table keeps it). A dialog without an OK has no default button:
+// Qt would make the first button of the Tab order one, whatever it does (the array
+// map's automatic assignment from its find field). Qt also gives the focus to the
+// default button of a dialog that opens with no control chosen and a button first in
+// its Tab order: the control Tab reaches first is chosen before, as it would be
+// without a default.
+void PanelDialog::chooseDefaultButton() {
+    QPushButton* ok = nullptr;
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() != this)
+            continue;  // a dialog opened over this one
+        buttons << button;
+        if (button->objectName() == QLatin1String("Btn_OK"))
+            ok = button;
+    }
+    if (!ok) {
+        for (QPushButton* button : buttons)
+            button->setAutoDefault(false);
+        return;
+    }
+    if (!focusWidget())
+        focusNextChild();
+    ok->setDefault(true);
 }
 
 }  // namespace velmora

@@ -12,7 +12,9 @@ namespace velmora {
 // holds L_SW_Code (the software code) and L_SW_Desc; the button panel, 40 px high,
 // lies across the bottom. Subclasses place their controls on the dialog and their
 // buttons on buttonPanel() with the geometry of their window, and call their
-// Set_Lang at the end of their constructor.
+// Set_Lang at the end of their constructor. A dialog's OK (`Btn_OK`) is its default
+// button: Enter presses it wherever the control with the focus does not use the key.
+// A dialog without an OK has no default button.
 class PanelDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void chooseDefaultButton();
+
     QWidget* titlePanel_;
     QWidget* buttonPanel_;
     QLabel* swCode_;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include "app/UAbout.h"
 #include "app/UNew_Project.h"
 #include "app/UVelmoraeFirmWare.h"
+#include "bus/UBusMonitor.h"
 #include "device/UBootTCP.h"
 #include "language/text_table.h"
 #include "map/UArrayMap.h"
@@ -80,7 +82,7 @@ private slots:
         QCOMPARE(labelText(&window, "L_Name_Conf_L2"),
                  QStringLiteral("Use Step1 to open or create new configuration"));
         for (const char* name : {"Btn_Prm_Gen", "Btn_CAN_Rec_Frame", "Btn_CAN_Rec_Info", "Btn_CAN_Send_Frame",
-                                 "Btn_CAN_Send_Info", "Btn_CreateBin", "Btn_Array_Map"}) {
+                                 "Btn_CAN_Send_Info", "Btn_CreateBin", "Btn_Array_Map", "Btn_Bus"}) {
             program.messages.clear();
             QTest::mouseClick(child<QPushButton>(&window, name), Qt::LeftButton);
             QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
@@ -262,6 +264,50 @@ private slots:
         QVERIFY(messages.shown.empty());
     }
 
+    // The bus window's button sits under the array map's, in the look of the step
+    // buttons, clear of every other control; no described control moved for it.
+    void busButtonSitsUnderTheArrayMap() {
+        TempDir dir;
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        auto* button = child<QPushButton>(&window, "Btn_Bus");
+        const QRect map = child<QPushButton>(&window, "Btn_Array_Map")->geometry();
+        QCOMPARE(button->size(), map.size());
+        QCOMPARE(button->x(), map.x());
+        QVERIFY(button->y() > map.bottom());
+        QCOMPARE(button->text(), QStringLiteral("CAN Bus"));
+        QCOMPARE(button->icon().isNull(), false);
+        QVERIFY(window.rect().contains(button->geometry()));
+        for (QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != button && !other->isWindow() && !other->isHidden())
+                QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
+        }
+        QCOMPARE(map, QRect(436, 222, 170, 36));
+    }
+
+    void busButtonOpensTheBusWindowOfTheOpenConfiguration() {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "PROJECTS" / "Plant 7");
+        writeBytes(
+            dir / "PROJECTS" / "Plant 7" / "Receive_Frame.xml",
+            "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"0x181\" Type=\"2.0A (11 bits)\" "
+            "Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/></Receive_Frames></PROFINET_to_Receive_CAN>");
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Plant 7</projectname></lastproj></Conf_Settings>");
+        RecordingMessages messages;
+        TFVelmoraeFirmWare window(dir.path(), messages);
+        QString firstLine;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(window.busMonitor()->isVisible());
+            firstLine =
+                child<QTableView>(window.busMonitor(), "TV_Frames")->model()->index(0, 0).data().toString();
+            window.busMonitor()->accept();
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "Btn_Bus"), Qt::LeftButton);
+        QCOMPARE(firstLine, QStringLiteral("0x181"));
+        QVERIFY(messages.shown.empty());
+    }
+
     void aboutShowsTheProductIdentity() {
         ProgramWindow program;
         TFVelmoraeFirmWare& window = program.start();
@@ -294,7 +340,7 @@ private slots:
         QVERIFY(window.findChild<QDialog*>(QStringLiteral("TF_Rec_Info")));
         QVERIFY(window.findChild<QDialog*>(QStringLiteral("TF_Sen_Info")));
         window.createDialogs();
-        QCOMPARE(window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), qsizetype{11});
+        QCOMPARE(window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), qsizetype{12});
         QCOMPARE(window.bootTcp(), update);
     }
 

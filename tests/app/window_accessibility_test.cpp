@@ -1,7 +1,7 @@
 // Every window of the program as assistive tools and keyboard users meet it: each
-// focusable control has a name (in the language shown), the main window is a window,
-// focus starts on "New Configuration", Tab follows the reading order and every button
-// can be reached from the keyboard.
+// focusable control has a name (in the language shown), each label is named by the text
+// it shows, the main window is a window, focus starts on "New Configuration", Tab
+// follows the reading order and every button can be reached from the keyboard.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -11,45 +11,19 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/UVelmoraeFirmWare.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 #include "ui/message_service_qt.h"
 
-using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
-using velmora::testing::RecordingMessages;
-using velmora::testing::TempDir;
+using velmora::testing::EveryWindow;
 using velmora::testing::writeBytes;
 
 namespace {
-
-// The main window on a fresh program folder with an open configuration, so that every
-// dialog can be shown, and every dialog it creates.
-struct Program {
-    TempDir dir;
-    RecordingMessages messages;
-    std::unique_ptr<TFVelmoraeFirmWare> window;
-
-    Program() {
-        std::filesystem::create_directories(dir / "PROJECTS" / "Plant");
-        writeBytes(dir / "Velmora.xml",
-                   "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj></Conf_Settings>");
-        window = std::make_unique<TFVelmoraeFirmWare>(dir.path(), messages);
-        window->createDialogs();
-    }
-
-    QList<QWidget*> windows() const {
-        QList<QWidget*> all{window.get()};
-        for (QDialog* dialog : window->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
-            all << dialog;
-        return all;
-    }
-};
 
 QString describe(const QWidget* widget) {
     return QStringLiteral("%1 (%2)").arg(widget->objectName(),
@@ -79,6 +53,33 @@ QStringList unnamedControls(QWidget* window) {
     QStringList unnamed;
     collectUnnamed(window, QAccessible::queryAccessibleInterface(window), unnamed);
     return unnamed;
+}
+
+// The text a label shows: its text, or the plain text of its markup.
+QString shownText(const QLabel* label) {
+    const QString text = label->text();
+    const bool markup = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!markup)
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// The labels of the shown windows whose name for assistive tools is not the text they
+// show, each with both.
+QStringList labelsNamedOtherwise(const EveryWindow& program) {
+    QStringList wrong;
+    for (QWidget* window : program.windows()) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            const QString name = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            if (label->window() == window && name != shownText(label))
+                wrong << QStringLiteral("%1: %2 named \"%3\", shows \"%4\"")
+                             .arg(window->objectName(), describe(label), name, shownText(label));
+        }
+    }
+    return wrong;
 }
 
 // Every text the accessible tree below `node` offers (names, descriptions, values).
@@ -148,7 +149,7 @@ class WindowAccessibilityTest : public QObject {
 
 private slots:
     void everyFocusableControlHasAName() {
-        Program program;
+        EveryWindow program;
         QStringList unnamed;
         for (QWidget* window : program.windows()) {
             window->show();  // as a person meets it: the options dialog lists its languages
@@ -161,7 +162,7 @@ private slots:
 
     // Picture-only buttons are named by their hints, in the language shown.
     void namesFollowTheLanguage() {
-        Program program;
+        EveryWindow program;
         writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
                    "STR12 = Informazioni\nSTR13 = Opzioni\nSTR14 = Chiudi\n");
         auto* info = child<QPushButton>(program.window.get(), "Btn_Info");
@@ -178,8 +179,26 @@ private slots:
                  QStringLiteral("Chiudi"));
     }
 
+    // A screen reader says what a label shows, also after its text changed: the array
+    // map's figures, a count, the texts of another language. (A label that is a
+    // control's buddy also names that control; the names of the controls are above.)
+    void everyLabelIsNamedByTheTextItShows() {
+        EveryWindow program;
+        writeBytes(program.dir / "LANGUAGE" / "Italiano.lng",
+                   "STR102 = Nome della configurazione\nSTR2500 = Mappa degli array\n");
+        for (QWidget* window : program.windows())
+            window->show();
+        QStringList wrong = labelsNamedOtherwise(program);
+        program.window->workspace().LanguageName = "Italiano";
+        velmora::Load_Language(program.window->texts(), program.window->workspace().languageDirs(),
+                               program.window->workspace().LanguageName);
+        program.window->Change_Language();
+        wrong << labelsNamedOtherwise(program);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
+    }
+
     void mainWindowIsAWindowWithItsTitle() {
-        Program program;
+        EveryWindow program;
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(program.window.get());
         QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Name), program.window->windowTitle());
@@ -188,14 +207,14 @@ private slots:
     }
 
     void focusStartsOnNewConfiguration() {
-        Program program;
+        EveryWindow program;
         program.window->show();
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
         QCOMPARE(QApplication::focusWidget(), child<QPushButton>(program.window.get(), "Btn_New"));
     }
 
     void tabFollowsTheReadingOrder() {
-        Program program;
+        EveryWindow program;
         QStringList wrong;
         for (QWidget* window : program.windows()) {
             window->show();
@@ -212,7 +231,7 @@ private slots:
     // table is the table's Ctrl+A; the clear button of a search field is the field's own
     // select-all and delete.
     void everyButtonHasAKeyboardPath() {
-        Program program;
+        EveryWindow program;
         QStringList unreachable;
         for (QWidget* window : program.windows()) {
             for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {

@@ -250,15 +250,11 @@ TEST(MissingFile, IsNothingAtAllOrALinkToNothing) {
     EXPECT_FALSE(isMissingFile(dir / "empty"));
 }
 
-// Both ways of reading a whole file: into a string, and into a buffer of its own,
-// which must end with a NUL.
+// Both ways of reading a whole file: into a string, and into a buffer of its own.
 using WholeFileReader = std::string (*)(const fs::path&, std::size_t);
 
 std::string readAsBytes(const fs::path& file, std::size_t maxBytes) {
-    const FileBytes bytes = readWholeFileBytes(file, maxBytes);
-    if (bytes.data()[bytes.size()] != '\0')
-        ADD_FAILURE() << "no NUL after the bytes of " << file;
-    return std::string(bytes.view());
+    return std::string(readWholeFileBytes(file, maxBytes).view());
 }
 
 class ReadWholeFile : public ::testing::TestWithParam<WholeFileReader> {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,78 @@ TEST(NulByte, OfAUtf16DocumentIsNoNulCharacter) {
     EXPECT_THROW(loadXmlText(document, "\xFF\xFE<\0a\0>\0\0\0<\0/\0a\0>\0"s, "Velmora.xml"), FileError);
     // A NUL byte first reads as the start of a UTF-16 text, which is then not well-formed.
     EXPECT_THROW(loadXmlText(document, "\0<Par_Gen/>"s, "ParGen.xml"), FileError);
+}
+
+// Loading a file in place keeps every rule and message of loading it from a copy,
+// which is the oracle here, though the parser changes the bytes it reads.
+struct InPlaceCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// clang-format off
+const InPlaceCase kInPlaceCases[] = {
+    {"AsTheProgramWrites", R"(<R><L><row A="1" B="x &amp; y"/></L></R><!--SW_VERSION = 1.001-->)"},
+    {"EveryKindOfNode", "<?xml version=\"1.0\"?><!DOCTYPE R><!--c--><R><?p x?>t<![CDATA[<c>]]><e/></R>"},
+    {"LineBreaksAndTabs", "<R>\r\n<row\tA='a\tb\r\nc'\n/>\n  text\r\n</R>\n"},
+    {"ByteOrderMark", "\xEF\xBB\xBF<R A=\"\xC3\xA9\"/>"},
+    {"Latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R A=\"\xE9\"/>"},
+    {"Utf16", "\xFF\xFE<\0R\0 \0A\0=\0'\0\xE9\0'\0/\0>\0"s},
+    {"Empty", ""},
+    {"NulByte", "<R>\n<L/>\n</R>\0<x>"s},
+    {"FaultAfterChangedBytes", "<R>\n<L\n>\n<row A=\"a\nb\" B='\r\n'/>\n<!--\r\n-->\n<row>\n</L></R>"},
+    {"FaultInAValue", "<R>\n<row\nA=\"a\r\n&bad;\"/></R>"},
+    {"UnfinishedComment", "<R/>\n<!-- open\n"},
+};
+// clang-format on
+
+// The whole document as text, every node kept.
+std::string shownDocument(const pugi::xml_document& document) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+// The document as text, or the refusal.
+std::string outcomeOf(const std::function<void(pugi::xml_document&)>& load) {
+    pugi::xml_document document;
+    try {
+        load(document);
+    } catch (const FileError& error) {
+        return std::string("refused: ") + error.what();
+    }
+    return shownDocument(document);
+}
+
+class LoadInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(LoadInPlace, ReadsAndRefusesAsTheCopyingLoad) {
+    TempDir dir;
+    const fs::path file = dir / "F.xml";
+    writeBytes(file, GetParam().text);
+    FileBytes bytes;
+    EXPECT_EQ(outcomeOf([&](pugi::xml_document& document) { loadXmlFileInPlace(document, bytes, file); }),
+              outcomeOf([&](pugi::xml_document& document) { loadXmlFile(document, file); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LoadInPlace, ::testing::ValuesIn(kInPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The point of loading in place: the values are where the file's bytes were read.
+TEST(LoadInPlace, LeavesTheValuesInTheBytesRead) {
+    TempDir dir;
+    writeBytes(dir / "F.xml", R"(<R A="1"/>)");
+    FileBytes bytes;
+    pugi::xml_document document;
+    loadXmlFileInPlace(document, bytes, dir / "F.xml");
+    const char* value = document.first_child().attribute("A").value();
+    EXPECT_STREQ(value, "1");
+    EXPECT_GE(value, bytes.data());
+    EXPECT_LT(value, bytes.data() + bytes.size());
 }
 
 // Every XML file written must be well-formed XML 1.0. A text holding a character XML

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,84 @@ TEST(AscLogOracle, ReadsWhatPythonCanWritesAsPythonCanReadsIt) {
     for (std::size_t i = 0; i < ours.size(); ++i)
         EXPECT_EQ(ours[i].timeMicros, written[i].timeMicros - written[0].timeMicros) << "frame " << i;
     testing::expectSameAsPython(ours, testing::oracleReads(BusLogFormat::Asc, dir / "python.asc").frames,
+                                BusLogFormat::Asc);
+}
+
+// ---------------------------------------------------------------------------------
+// Writing
+
+// Frames of every kind a recording writes, times from a start at 1436509052.000000.
+constexpr std::int64_t kRecordingStart = 1436509052000000;
+const std::vector<BusFrame> kRecorded = {
+    Frame(kRecordingStart + 249713, 0x123).data({0xDE, 0xAD, 0xBE, 0xEF}).on(0),
+    Frame(kRecordingStart + 250001, 0x1ABCDEF0).extended().data({1, 2, 3, 4, 5, 6, 7, 8}).on(1),
+    Frame(kRecordingStart + 350000, 0x000).on(0),
+    Frame(kRecordingStart + 450000, 0x7FF).remote(3).on(0),
+    errorFrameOn(kRecordingStart + 460000, 0),
+    Frame(kRecordingStart + 550000, 0x100).counting(12).fd(kFdBitRateSwitch).on(0),
+    Frame(kRecordingStart + 650000, 0x1FFFFFFF)
+        .extended()
+        .counting(64)
+        .fd(kFdBitRateSwitch | kFdErrorStateIndicator)
+        .on(1),
+    Frame(kRecordingStart + 750000, 0x200).data({0xFF}).fd(kFdErrorStateIndicator).on(0),
+};
+
+std::string recordedLog() {
+    std::string log = ascHeader(1436509052, 0);
+    for (const BusFrame& frame : kRecorded)
+        log += ascLine(frame, kRecordingStart) + "\n";
+    return log + ascFooter();
+}
+
+TEST(AscWriter, WritesTheLinesOfEachKindOfFrame) {
+    struct Case {
+        BusFrame frame;
+        const char* line;
+    };
+    const Case cases[] = {
+        {Frame(1500000, 0x123).data({1, 0xAB}).on(0), "   1.500000 1  123             Rx   d 2 01 AB"},
+        {Frame(20, 0x1ABCDEF0).extended().on(2), "   0.000020 3  1ABCDEF0x       Rx   d 0"},
+        {Frame(0, 0x7FF).remote(3), "   0.000000 1  7FF             Rx   r 3"},
+        {errorFrameOn(61000000, 1), "  61.000000 2  ErrorFrame"},
+        {Frame(1000, 0x100).counting(12).fd(kFdBitRateSwitch).on(0),
+         "   0.001000 CANFD   1 Rx        100 1 0 9 12 00 01 02 03 04 05 06 07 08 09 0A 0B        0    0     "
+         "3000"},
+        // A frame older than the start is written at the start, never before it.
+        {Frame(-5, 0x001).data({7}), "   0.000000 1  1               Rx   d 1 07"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ascLine(c.frame, 0), c.line);
+}
+
+TEST(AscWriter, TheHeaderDatesTheStartInEnglishWhateverTheLocale) {
+    // 2015-07-10 06:04:12 UTC, shown in the machine's zone: only its form is fixed.
+    const std::string header = ascHeader(1436508252, 42);
+    const std::regex form(
+        "date (Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+        "\\d\\d \\d\\d:\\d\\d:\\d\\d\\.042 (AM|PM) \\d{4}\n"
+        "base hex  timestamps absolute\n"
+        "internal events logged\n"
+        "Begin Triggerblock .*\n"
+        "   0\\.000000 Start of measurement\n");
+    EXPECT_TRUE(std::regex_match(header, form)) << header;
+}
+
+TEST(AscWriter, WhatIsWrittenReadsBackAsTheFramesFromTheStart) {
+    const std::vector<BusFrame> frames = readAsc(recordedLog());
+    ASSERT_EQ(frames.size(), kRecorded.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        BusFrame expected = kRecorded[i];
+        expected.timeMicros -= kRecordingStart;
+        EXPECT_EQ(frames[i], expected) << "frame " << i;
+    }
+}
+
+TEST(AscLogOracle, PythonCanReadsWhatIsWrittenAsTheFrames) {
+    TempDir dir;
+    testing::writeBytes(dir / "ours.asc", recordedLog());
+    const std::vector<BusFrame> ours = testing::readAll(dir / "ours.asc");
+    testing::expectSameAsPython(ours, testing::oracleReads(BusLogFormat::Asc, dir / "ours.asc").frames,
                                 BusLogFormat::Asc);
 }
 

@@ -93,7 +93,7 @@ TEST(DbcImportCommand, AppendsEveryImportableMessageAndTellsTheOthers) {
               "3 frames added to " +
                   displayName(project.files.receiveFrames) + "\n");
     EXPECT_EQ(run.err, "skipped FdFrame (0x10): Length 64 is above 8 (CAN FD)\n");
-    EXPECT_EQ(loadReceiveFrames(project.files.receiveFrames),
+    EXPECT_EQ(readReceiveFramesRequiringList(project.files.receiveFrames),
               (std::vector<ReceiveFrame>{{"0x100", k11, "1", "0", "Existing"},
                                          {"0x181", k11, "8", "300", "EngineData"},
                                          {"0x18FF00E5", k29, "4", "0", "BodyStatus"},
@@ -106,7 +106,7 @@ TEST(DbcImportCommand, TakesTheNamedMessagesInFileOrderWithTheirTimeoutFactor) {
         {"--receive", "--message", "0x600", "--message", "EngineData", "--timeout-factor", "10"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(loadReceiveFrames(project.files.receiveFrames),
+    EXPECT_EQ(readReceiveFramesRequiringList(project.files.receiveFrames),
               (std::vector<ReceiveFrame>{{"0x181", k11, "8", "1000", "EngineData"},
                                          {"0x600", k11, "2", "250", "Diagnosis"}}));
 }
@@ -118,7 +118,7 @@ TEST(DbcImportCommand, OptionsGoBeforeOrAfterTheArguments) {
     const CliRun run = runCli({"dbc", "import", "--receive", project.folder(), "--message", "EngineData",
                                project.dbc.string(), "--timeout-factor=10", "--message=0x600"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(loadReceiveFrames(project.files.receiveFrames),
+    EXPECT_EQ(readReceiveFramesRequiringList(project.files.receiveFrames),
               (std::vector<ReceiveFrame>{{"0x181", k11, "8", "1000", "EngineData"},
                                          {"0x600", k11, "2", "250", "Diagnosis"}}));
 }
@@ -127,7 +127,7 @@ TEST(DbcImportCommand, SendFramesGoOnTimerWithTheirCycleTime) {
     CliProject project;
     const CliRun run = project.import({"--send", "--message", "EngineData", "--message", "2566848741"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(loadSendFrames(project.files.sendFrames),
+    EXPECT_EQ(readSendFramesRequiringList(project.files.sendFrames),
               (std::vector<SendFrame>{{"0x181", k11, "8", "On Timer", "100", "EngineData"},
                                       {"0x18FF00E5", k29, "4", "On Data Change", "0", "BodyStatus"}}));
     EXPECT_FALSE(fs::exists(project.files.receiveFrames));
@@ -140,6 +140,33 @@ TEST(DbcImportCommand, AFileWithNothingToImportWritesNothing) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "No frame added to " + displayName(project.files.sendFrames) + "\n");
     EXPECT_FALSE(fs::exists(project.files.sendFrames));
+}
+
+// A file as engineers have it: what the reader skipped is told on standard error, line
+// by line, and the messages it could read are imported.
+TEST(DbcImportCommand, TellsWhatTheReaderSkippedOnStandardError) {
+    CliProject project;
+    writeBytes(project.dbc,
+               "// exported by hand\n"
+               "BO_ 385 EngineData: 8 Engine\n"
+               "CM_ BO_ 385 \"unfinished\"\n"
+               "BO_ 1 Broken 8 X\n"
+               "BO_ 1536 Diagnosis: 2 Body\n");
+    const CliRun run = project.import({"--send"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string file = displayName(project.dbc);
+    EXPECT_EQ(
+        run.err,
+        file + ", line 1: skipped the text \"// exported by hand\" (unexpected character \"/\")\n" + file +
+            ", line 3: skipped the entry CM_ (expected \";\" to end the CM_ entry, found \"BO_\")\n" + file +
+            ", line 4: skipped the message \"BO_ 1 Broken 8 X\" (expected \":\" after the message "
+            "name, found \"8\")\n");
+    EXPECT_EQ(run.out,
+              "row 1: 0x181, 2.0A (11 bits), 8, On Data Change, 0, EngineData\n"
+              "row 2: 0x600, 2.0A (11 bits), 2, On Data Change, 0, Diagnosis\n"
+              "2 frames added to " +
+                  displayName(project.files.sendFrames) + "\n");
+    EXPECT_EQ(readSendFramesRequiringList(project.files.sendFrames).size(), 2u);
 }
 
 // Every refusal leaves the list file as it was.
@@ -231,7 +258,7 @@ TEST(DbcImportCommand, ExactlyTheFreeRowsFit) {
     writeBytes(project.files.receiveFrames, listWith(497));
     const CliRun run = project.import({"--receive"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(loadReceiveFrames(project.files.receiveFrames).size(), 500u);
+    EXPECT_EQ(readReceiveFramesRequiringList(project.files.receiveFrames).size(), 500u);
 }
 
 TEST(DbcImportCommand, AMissingDbcFileOrFolderIsAnError) {

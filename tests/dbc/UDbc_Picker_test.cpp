@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +229,46 @@ private slots:
         QCOMPARE(countText(&picker), QStringLiteral("5 shown, 3 chosen"));
     }
 
+    // From the filter, Tab passes the list of messages on to OK and Cancel and comes
+    // round; in the list the arrows move, Space and Enter check a message and Enter
+    // never closes the picker; Enter on OK does.
+    void aKeyboardUserChoosesAndConfirms() {
+        Project project;
+        TFDbc_Picker picker(project.context, project.database, FrameListSide::Receive, 500);
+        show(&picker);
+        picker.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &picker);
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Filter"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_SelectAllShown"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("SE_TimeoutFactor"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("TV_Messages"));
+        press(Qt::Key_Space);  // EngineData
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(press(Qt::Key_Return), QStringLiteral("TV_Messages"));  // Diagnosis, by its name
+        press(Qt::Key_Up);
+        press(Qt::Key_Right);
+        press(Qt::Key_Return);  // BodyStatus, by its identifier
+        press(Qt::Key_Return);  // and back
+        QVERIFY(picker.isVisible());
+        QCOMPARE(picker.chosenMessages(), (std::vector<std::size_t>{kEngine, kDiagnosis}));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_OK"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_Cancel"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("E_Filter"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("Btn_Cancel"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("Btn_OK"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("TV_Messages"));
+        QCOMPARE(press(Qt::Key_Tab, Qt::ControlModifier), QStringLiteral("Btn_OK"));
+        press(Qt::Key_Return);
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.chosenMessages(), (std::vector<std::size_t>{kEngine, kDiagnosis}));
+    }
+
     void theTimeoutFactorDecidesWhatFits() {
         Project project;
         TFDbc_Picker picker(project.context, project.database, FrameListSide::Receive, 500);
@@ -266,6 +307,58 @@ private slots:
         clickCheckBox(&picker, kSlow);
         click(&picker, "Btn_OK");
         QCOMPARE(picker.result(), int(QDialog::Accepted));
+    }
+
+    // What the reader skipped stands above the list, the first warnings whole and the
+    // rest counted; every described control stays where it is and the list keeps its
+    // height.
+    void showsWhatTheReaderSkippedAboveTheList() {
+        Project project;
+        const DbcDatabase database = velmora::parseDbc(
+            "// exported by hand\n"
+            "BO_ 385 EngineData: 8 Engine\n"
+            "CM_ 385 \"engine\";\n"
+            "BO_ 1 Broken 8 X\n"
+            "BO_ 1536 Diagnosis: 2 Body\n"
+            "VAL_ 1536 S 0 \"Off\"\n",
+            "bus.dbc");
+        TFDbc_Picker picker(project.context, database, FrameListSide::Receive, 500);
+        show(&picker);
+        QCOMPARE(shownNames(&picker), (QStringList{"EngineData", "Diagnosis"}));
+        auto* warnings = child<QLabel>(&picker, "L_Warnings");
+        QVERIFY(warnings->isVisible());
+        QCOMPARE(
+            warnings->text(),
+            QStringLiteral("bus.dbc, line 1: skipped the text \"// exported by hand\" (unexpected character "
+                           "\"/\")\n"
+                           "bus.dbc, line 3: skipped the entry CM_ (expected the comment text in quotes, or "
+                           "BU_, BO_, SG_ or EV_, found \"385\")\n"
+                           "bus.dbc, line 4: skipped the message \"BO_ 1 Broken 8 X\" (expected \":\" after "
+                           "the message name, found \"8\")\n"
+                           "More warnings: 1"));
+        QCOMPARE(warnings->accessibleName(), warnings->text());
+        QVERIFY(warnings->toolTip().contains(QStringLiteral(
+            "bus.dbc, line 6: skipped the entry VAL_ (expected a value or \";\" to end the VAL_ "
+            "entry (a number), found the end of the file)")));
+
+        TFDbc_Picker plain(project.context, project.database, FrameListSide::Receive, 500);
+        show(&plain);
+        QVERIFY(!child<QLabel>(&plain, "L_Warnings")->isVisible());
+        for (const char* control : {"L_Filter", "E_Filter", "Btn_SelectAllShown", "L_TimeoutFactor",
+                                    "SE_TimeoutFactor", "Btn_OK", "Btn_Cancel"})
+            QCOMPARE(child<QWidget>(&picker, control)->geometry(),
+                     child<QWidget>(&plain, control)->geometry());
+        QCOMPARE(view(&picker)->size(), view(&plain)->size());
+        QVERIFY(warnings->y() > child<QWidget>(&picker, "Btn_SelectAllShown")->geometry().bottom());
+        QVERIFY(warnings->geometry().bottom() < view(&picker)->y());
+
+        // A narrower window cuts the lines, never the window's edge.
+        picker.resize(480, picker.height());
+        QTRY_VERIFY(warnings->width() <= 480 - 16);
+        const QFontMetrics metrics(warnings->font());
+        for (const QString& line : warnings->text().split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) <= warnings->width(), qPrintable(line));
+        QVERIFY(warnings->geometry().bottom() < view(&picker)->y());
     }
 
     // ---- Through the frame lists ----
@@ -323,7 +416,7 @@ private slots:
         // The dialog's own OK checks and saves them like typed rows.
         click(&dialog, "Btn_OK");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(velmora::loadReceiveFrames(project.workspace.ReceiveFrameFile).size(), 5u);
+        QCOMPARE(velmora::readReceiveFramesRequiringList(project.workspace.ReceiveFrameFile).size(), 5u);
     }
 
     void sendFramesGoOnTimerOrOnDataChange() {

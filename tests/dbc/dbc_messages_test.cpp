@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbc/dbc_messages.h"
@@ -114,6 +115,33 @@ INSTANTIATE_TEST_SUITE_P(Texts, DbcPickerFilter,
 
 TEST(DbcImport, TooManyMessagesSaysHowManyFit) {
     EXPECT_EQ(tooManyMessages(3, 5, englishTexts()), "Too many messages chosen: 5. Only 3 fit in the table.");
+}
+
+// ---- What the reader skipped ------------------------------------------------------------------
+
+DbcWarning warning(std::size_t line, std::size_t lastLine, DbcSkipped skipped, const std::string& what,
+                   bool withSignals = false) {
+    return {"bus.dbc", line, lastLine, skipped, what, withSignals, "expected X, found Y"};
+}
+
+// The part skipped, its lines, then what was expected: each kind names what the user
+// finds in the file.
+TEST(DbcImport, AWarningNamesFileLinesAndWhatWasSkipped) {
+    const std::pair<DbcWarning, std::string> cases[] = {
+        {warning(3, 3, DbcSkipped::Entry, "CM_"),
+         "bus.dbc, line 3: skipped the entry CM_ (expected X, found Y)"},
+        {warning(3, 5, DbcSkipped::Entry, "CM_"),
+         "bus.dbc, lines 3 to 5: skipped the entry CM_ (expected X, found Y)"},
+        {warning(7, 7, DbcSkipped::Message, "BO_ 1 M: 8 X Y"),
+         "bus.dbc, line 7: skipped the message \"BO_ 1 M: 8 X Y\" (expected X, found Y)"},
+        {warning(7, 9, DbcSkipped::Message, "BO_ 1 M 8 X", true),
+         "bus.dbc, lines 7 to 9: skipped the message \"BO_ 1 M 8 X\" with its signals (expected X, found Y)"},
+        {warning(2, 2, DbcSkipped::Signal, "Speed"),
+         "bus.dbc, line 2: skipped the signal Speed (expected X, found Y)"},
+        {warning(1, 2, DbcSkipped::Text, "// remark"),
+         "bus.dbc, lines 1 to 2: skipped the text \"// remark\" (expected X, found Y)"}};
+    for (const auto& [skipped, text] : cases)
+        EXPECT_EQ(dbcWarningText(skipped, englishTexts()), text);
 }
 
 // ---- Messages named on a command line -------------------------------------------------------

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "base/file_io.h"
+#include "dbc/dbc_messages.h"
 #include "dbc/dbc_reader.h"
+#include "support/english_texts.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -388,7 +391,10 @@ TEST(DbcReader, ReadsOnlyRegularFiles) {
     EXPECT_THROW(readDbcFile(dir / "missing.dbc"), FileError);
 }
 
-// ---- Errors: the file, the line and what was expected ------------------------------
+// ---- Refusals: the file, the line and what was expected ----------------------------
+
+// A file is refused whole when nothing of it is a section, or when sections were
+// skipped and no message could be read; the first problem is told.
 
 struct ErrorCase {
     const char* name;
@@ -437,33 +443,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: expected the transmitting node (or Vector__XXX), found the end of the file"},
         ErrorCase{"SignalOutsideAMessage", "BU_: A\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" A\n",
                   "line 2: SG_ outside a message: a signal must follow its message's BO_ line"},
-        ErrorCase{"SignalAfterAnotherSection",
-                  "BO_ 1 M: 8 X\nCM_ \"c\";\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" A\n",
-                  "line 3: SG_ outside a message: a signal must follow its message's BO_ line"},
-        ErrorCase{
-            "BadMultiplexer", "BO_ 1 M: 8 X\n SG_ S Q : 0|8@1+ (1,0) [0|0] \"\" A\n",
-            "line 2: expected \":\" or a multiplexer indicator (M, m<n>) after the signal name, found \"Q\""},
-        ErrorCase{"MultiplexerWithoutValue", "BO_ 1 M: 8 X\n SG_ S mM : 0|8@1+ (1,0) [0|0] \"\" A\n",
-                  "line 2: expected \":\" or a multiplexer indicator (M, m<n>) after the signal name, found "
-                  "\"mM\""},
-        ErrorCase{"NoBar", "BO_ 1 M: 8 X\n SG_ S : 0 8@1+ (1,0) [0|0] \"\" A\n",
-                  "line 2: expected \"|\" between start bit and length, found \"8\""},
-        ErrorCase{"ByteOrderTwo", "BO_ 1 M: 8 X\n SG_ S : 0|8@2+ (1,0) [0|0] \"\" A\n",
-                  "line 2: expected the byte order (0 or 1) after \"@\", found \"2\""},
-        ErrorCase{"NoSign", "BO_ 1 M: 8 X\n SG_ S : 0|8@1 (1,0) [0|0] \"\" A\n",
-                  "line 2: expected the sign (+ or -) after the byte order, found \"(\""},
-        ErrorCase{"FactorNotANumber", "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (x,0) [0|0] \"\" A\n",
-                  "line 2: expected the factor (a number), found \"x\""},
-        ErrorCase{"NoRange", "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) \"\" A\n",
-                  "line 2: expected \"[\" before the range, found a text in quotes"},
-        ErrorCase{"UnitWithoutQuotes", "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] km A\n",
-                  "line 2: expected the unit in quotes, found \"km\""},
-        ErrorCase{"ReceiverNotAName", "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" A,5\n",
-                  "line 2: expected the receiving nodes, separated by commas, found \"5\""},
-        ErrorCase{"UnclosedComment", "BO_ 1 M: 8 X\n\nCM_ BO_ 1 \"first\nsecond;\n",
-                  "line 3: the text in quotes begun on this line has no closing quote"},
-        ErrorCase{"CommentWithoutSemicolon", "CM_ \"one\nline two\"\nBO_ 1 M: 8 X\n",
-                  "line 3: expected \";\" to end the CM_ entry, found \"BO_\""},
         ErrorCase{"CommentOfUnknownObject", "CM_ XX_ 1 \"c\";\n",
                   "line 1: expected the comment text in quotes, or BU_, BO_, SG_ or EV_, found \"XX_\""},
         ErrorCase{"AttributeTypeUnknown", "BA_DEF_ BO_ \"A\" LONG 0 1;\n",
@@ -478,16 +457,299 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: expected the description of value 1, found \";\""},
         ErrorCase{"ValueTypeNotANumber", "SIG_VALTYPE_ 1 S : float;\n",
                   "line 1: expected the value type (an unsigned integer), found \"float\""},
-        ErrorCase{"SkippedSectionWithoutEnd", "BO_ 1 M: 8 X\nSIG_GROUP_ 1 G 1 : S\n",
-                  "line 3: expected \";\" to end the SIG_GROUP_ entry of line 2, found the end of the file"},
         ErrorCase{"LineCountedAfterCrLfAndLongComment",
                   "VERSION \"\"\r\nCM_ \"a\r\nb\r\nc\";\r\nBO_ 1 M 8 X\r\n",
-                  "line 5: expected \":\" after the message name, found \"8\""}),
+                  "line 5: expected \":\" after the message name, found \"8\""},
+        ErrorCase{"NoMessageCanBeRead",
+                  "VERSION \"\"\nBO_ 1 A 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 2 B: 8 X Y\n",
+                  "line 2: expected \":\" after the message name, found \"8\""},
+        ErrorCase{"OnlyStrayText", "// nothing but a remark\n", "line 1: unexpected character \"/\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DbcReader, AFileWithoutMessagesAndWithoutFaultsIsNoError) {
+    const DbcDatabase database = parse("VERSION \"\"\nBU_: A\n");
+    EXPECT_TRUE(database.messages.empty());
+    EXPECT_TRUE(database.warnings.empty());
+}
+
+// ---- Files as engineers have them --------------------------------------------------
+
+// A file whose last line has no line break: its last signal is read whole.
+TEST(DbcReader, AFileMayEndWithoutALineBreak) {
+    const DbcDatabase database = parse("BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X");
+    const DbcMessage& message = onlyMessage(database);
+    ASSERT_EQ(message.signalList.size(), 1u);
+    EXPECT_EQ(message.signalList[0].receivers, (std::vector<std::string>{"X"}));
+    EXPECT_TRUE(database.warnings.empty());
+}
+
+// Ranges are not imported; a number beyond a double's range does not cost the message.
+TEST(DbcReader, ANumberBeyondADoublesRangeIsInfinite) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const DbcDatabase database = parse(
+        "BO_ 2566848741 M: 8 X\n"
+        " SG_ Text : 0|64@1+ (1,0) [0|4.446241647709404462001681407E+481] \"\" X\n"
+        " SG_ Wide : 0|8@1- (1E-400,0) [-1E+400|1] \"\" X\n");
+    const DbcMessage& message = onlyMessage(database);
+    ASSERT_EQ(message.signalList.size(), 2u);
+    EXPECT_EQ(message.signalList[0].maximum, kInfinity);
+    EXPECT_EQ(message.signalList[1].minimum, -kInfinity);
+    EXPECT_EQ(message.signalList[1].factor, 0.0);
+    EXPECT_TRUE(database.warnings.empty());
+}
+
+// A message as a row of what the reader offers: "<identifier> <name>: <length>
+// <transmitter>", its cycle time if any, and its signals in braces.
+std::vector<std::string> rowsOf(const DbcDatabase& database) {
+    std::vector<std::string> rows;
+    for (const DbcMessage& message : database.messages) {
+        std::string row = identifierText(message) + " " + message.name + ": " +
+                          std::to_string(message.length) + " " + message.transmitter;
+        if (message.cycleTime)
+            row += " cycle " + cycleTimeText(message);
+        row += " {";
+        for (const DbcSignal& signal : message.signalList)
+            row += (&signal == &message.signalList.front() ? "" : " ") + signal.name;
+        rows.push_back(row + "}");
+    }
+    return rows;
+}
+
+std::vector<std::string> warningsOf(const DbcDatabase& database) {
+    std::vector<std::string> texts;
+    for (const DbcWarning& warning : database.warnings)
+        texts.push_back(dbcWarningText(warning, testing::englishTexts()));
+    return texts;
+}
+
+struct SkipCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> rows;
+    std::vector<std::string> warnings;
+};
+
+// A section that breaks the grammar is skipped up to the next keyword that begins a
+// line, told with the file, the line and what was expected; the reading goes on.
+class DbcSkippedSection : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(DbcSkippedSection, IsToldAndTheRestIsRead) {
+    const SkipCase& c = GetParam();
+    const DbcDatabase database = parse(c.text);
+    EXPECT_EQ(rowsOf(database), c.rows);
+    EXPECT_EQ(warningsOf(database), c.warnings);
+}
+
+// Deviations from the grammar that files in use carry.
+INSTANTIATE_TEST_SUITE_P(
+    FilesInUse, DbcSkippedSection,
+    ::testing::Values(
+        SkipCase{"NoLineBreakAtTheEnd",
+                 "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X",
+                 {"0x1 M: 8 X {S}"},
+                 {}},
+        SkipCase{"NumberBeyondADouble",
+                 "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1E+400] \"\" X\n",
+                 {"0x1 M: 8 X {S}"},
+                 {}},
+        SkipCase{"NamesBeginningWithADigit",
+                 "BO_ 1275 2017_5: 8 XXX\n"
+                 " SG_ 64_BIT_LE : 0|8@1+ (1,0) [0|1] \"\" XXX\n"
+                 " SG_ 0_COUNTER : 8|8@1+ (1,0) [0|1] \"\" XXX\n",
+                 {"0x4FB 2017_5: 8 XXX {64_BIT_LE 0_COUNTER}"},
+                 {}},
+        // A remark between the signals leaves them with their message.
+        SkipCase{"SlashComments",
+                 "// written by hand\n"
+                 "BO_ 1 M: 8 X\n"
+                 " SG_ A : 0|8@1+ (1,0) [0|1] \"\" X\n"
+                 "// the second signal\n"
+                 " SG_ B : 8|8@1+ (1,0) [0|1] \"\" X\n",
+                 {"0x1 M: 8 X {A B}"},
+                 {"bus.dbc, line 1: skipped the text \"// written by hand\" (unexpected character \"/\")",
+                  "bus.dbc, line 4: skipped the text \"// the second signal\" (unexpected character \"/\")"}},
+        SkipCase{"BoolAttributeType",
+                 "BO_ 1 M: 8 X\n"
+                 "BA_DEF_ BO_ \"Active\" BOOL 0 1;\n"
+                 "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 1000;\n"
+                 "BA_ \"GenMsgCycleTime\" BO_ 1 100;\n",
+                 {"0x1 M: 8 X cycle 100 {}"},
+                 {"bus.dbc, line 2: skipped the entry BA_DEF_ (expected the attribute type (INT, HEX, FLOAT, "
+                  "STRING or ENUM), found \"BOOL\")"}},
+        SkipCase{
+            "MultiplexerWithoutItsNumber",
+            "BO_ 1 M: 8 X\n"
+            " SG_ Mode M : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            " SG_ A m : 8|8@1+ (1,0) [0|1] \"\" X\n"
+            " SG_ B m1 : 8|8@1+ (1,0) [0|1] \"\" X\n",
+            {"0x1 M: 8 X {Mode B}"},
+            {"bus.dbc, line 3: skipped the signal A (expected \":\" or a multiplexer indicator (M, m<n>) "
+             "after the signal name, found \"m\")"}},
+        SkipCase{
+            "ValuesWithoutSemicolonBeforeAKeyword",
+            "BO_ 1 M: 8 X\n"
+            " SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            "VAL_ 1 S 0 \"Off\" 1 \"On\"\n"
+            "BO_ 2 N: 8 X\n",
+            {"0x1 M: 8 X {S}", "0x2 N: 8 X {}"},
+            {"bus.dbc, line 3: skipped the entry VAL_ (expected a value or \";\" to end the VAL_ entry (a "
+             "number), found \"BO_\")"}},
+        SkipCase{
+            "ValuesWithoutSemicolonAtTheEnd",
+            "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\nVAL_ 1 S 0 \"Off\" 1 \"On\"",
+            {"0x1 M: 8 X {S}"},
+            {"bus.dbc, line 3: skipped the entry VAL_ (expected a value or \";\" to end the VAL_ entry (a "
+             "number), found the end of the file)"}},
+        SkipCase{"CommentWithoutSemicolon",
+                 "BO_ 1 M: 8 X\nCM_ BO_ 1 \"first\nsecond\"\nBO_ 2 N: 8 X\n",
+                 {"0x1 M: 8 X {}", "0x2 N: 8 X {}"},
+                 {"bus.dbc, lines 2 to 3: skipped the entry CM_ (expected \";\" to end the CM_ entry, found "
+                  "\"BO_\")"}},
+        SkipCase{
+            "MessageCommentWithoutBO",
+            "BO_ 145 M: 8 X\nCM_ 145 \"the message\";\n",
+            {"0x91 M: 8 X {}"},
+            {"bus.dbc, line 2: skipped the entry CM_ (expected the comment text in quotes, or BU_, BO_, SG_ "
+             "or EV_, found \"145\")"}},
+        SkipCase{
+            "SignalCommentWithoutTheSignal",
+            "BO_ 304 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\nCM_ SG_ 304 \"the signal\";\n",
+            {"0x130 M: 8 X {S}"},
+            {"bus.dbc, line 3: skipped the entry CM_ (expected the signal name, found a text in quotes)"}},
+        // Nothing is guessed: a message whose own line cannot be read is not offered,
+        // and its signals go with it.
+        SkipCase{
+            "MessageLineThatCannotBeRead",
+            "BO_ 1 Before: 8 X\n"
+            " SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            "BO_ 2 Broken 8 X\n"
+            " SG_ T : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            " SG_ U : 8|8@1+ (1,0) [0|1] \"\" X\n"
+            "BO_ 3 After: 8 X\n",
+            {"0x1 Before: 8 X {S}", "0x3 After: 8 X {}"},
+            {"bus.dbc, lines 3 to 5: skipped the message \"BO_ 2 Broken 8 X\" with its signals (expected "
+             "\":\" after the message name, found \"8\")"}},
+        SkipCase{"MessageWithTwoTransmitters",
+                 "BO_ 1 M: 8 X Y\nBO_ 2 N: 8 X\n",
+                 {"0x2 N: 8 X {}"},
+                 {"bus.dbc, line 1: skipped the message \"BO_ 1 M: 8 X Y\" (expected the end of the line "
+                  "after the "
+                  "transmitting node, found \"Y\")"}},
+        SkipCase{"MessageWithoutTransmitter",
+                 "BO_ 1 M: 8\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\nBO_ 2 N: 8 X\n",
+                 {"0x2 N: 8 X {}"},
+                 {"bus.dbc, lines 1 to 2: skipped the message \"BO_ 1 M: 8\" with its signals (expected the "
+                  "transmitting node (or Vector__XXX), found \"SG_\")"}},
+        SkipCase{
+            "PassedOverSectionWithoutSemicolon",
+            "BO_ 1 M: 8 X\nSIG_GROUP_ 1 G 1 : S\nBO_ 2 N: 8 X\n",
+            {"0x1 M: 8 X {}", "0x2 N: 8 X {}"},
+            {"bus.dbc, line 2: skipped the entry SIG_GROUP_ (expected \";\" to end the SIG_GROUP_ entry of "
+             "line 2, found \"BO_\")"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Faults that once refused the whole file now cost only their section, with the same
+// problem told.
+INSTANTIATE_TEST_SUITE_P(
+    OnceRefusals, DbcSkippedSection,
+    ::testing::Values(
+        SkipCase{"SignalAfterAnotherSection",
+                 "BO_ 1 M: 8 X\nCM_ \"c\";\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" A\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 3: skipped the entry SG_ (SG_ outside a message: a signal must follow its "
+                  "message's BO_ line)"}},
+        SkipCase{
+            "BadMultiplexer",
+            "BO_ 1 M: 8 X\n SG_ S Q : 0|8@1+ (1,0) [0|0] \"\" A\n",
+            {"0x1 M: 8 X {}"},
+            {"bus.dbc, line 2: skipped the signal S (expected \":\" or a multiplexer indicator (M, m<n>) "
+             "after the signal name, found \"Q\")"}},
+        SkipCase{
+            "MultiplexerWithoutValue",
+            "BO_ 1 M: 8 X\n SG_ S mM : 0|8@1+ (1,0) [0|0] \"\" A\n",
+            {"0x1 M: 8 X {}"},
+            {"bus.dbc, line 2: skipped the signal S (expected \":\" or a multiplexer indicator (M, m<n>) "
+             "after the signal name, found \"mM\")"}},
+        SkipCase{"NoBar",
+                 "BO_ 1 M: 8 X\n SG_ S : 0 8@1+ (1,0) [0|0] \"\" A\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 2: skipped the signal S (expected \"|\" between start bit and length, found "
+                  "\"8\")"}},
+        SkipCase{
+            "ByteOrderTwo",
+            "BO_ 1 M: 8 X\n SG_ S : 0|8@2+ (1,0) [0|0] \"\" A\n",
+            {"0x1 M: 8 X {}"},
+            {"bus.dbc, line 2: skipped the signal S (expected the byte order (0 or 1) after \"@\", found "
+             "\"2\")"}},
+        SkipCase{
+            "NoSign",
+            "BO_ 1 M: 8 X\n SG_ S : 0|8@1 (1,0) [0|0] \"\" A\n",
+            {"0x1 M: 8 X {}"},
+            {"bus.dbc, line 2: skipped the signal S (expected the sign (+ or -) after the byte order, found "
+             "\"(\")"}},
+        SkipCase{"FactorNotANumber",
+                 "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (x,0) [0|0] \"\" A\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 2: skipped the signal S (expected the factor (a number), found \"x\")"}},
+        SkipCase{"NoRange",
+                 "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) \"\" A\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 2: skipped the signal S (expected \"[\" before the range, found a text in "
+                  "quotes)"}},
+        SkipCase{"UnitWithoutQuotes",
+                 "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] km A\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 2: skipped the signal S (expected the unit in quotes, found \"km\")"}},
+        SkipCase{"ReceiverNotAName",
+                 "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" A,5\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 2: skipped the signal S (expected the receiving nodes, separated by commas, "
+                  "found \"5\")"}},
+        SkipCase{
+            "UnclosedComment",
+            "BO_ 1 M: 8 X\n\nCM_ BO_ 1 \"first\nsecond;\n",
+            {"0x1 M: 8 X {}"},
+            {"bus.dbc, lines 3 to 4: skipped the entry CM_ (the text in quotes begun on this line has no "
+             "closing quote)"}},
+        SkipCase{"CommentWithoutSemicolon",
+                 "CM_ \"one\nline two\"\nBO_ 1 M: 8 X\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, lines 1 to 2: skipped the entry CM_ (expected \";\" to end the CM_ entry, found "
+                  "\"BO_\")"}},
+        SkipCase{
+            "SkippedSectionWithoutEnd",
+            "BO_ 1 M: 8 X\nSIG_GROUP_ 1 G 1 : S\n",
+            {"0x1 M: 8 X {}"},
+            {"bus.dbc, line 2: skipped the entry SIG_GROUP_ (expected \";\" to end the SIG_GROUP_ entry of "
+             "line 2, found the end of the file)"}},
+        SkipCase{"InvisibleCharacterShownByItsCode",
+                 "BO_ 1 M: 8 X\n\x01\n",
+                 {"0x1 M: 8 X {}"},
+                 {"bus.dbc, line 2: skipped the text \"?\" (unexpected character U+0001)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a skipped section says is not taken: neither the comment nor the values of an
+// entry without its ";".
+TEST(DbcReader, TakesNothingOfASkippedSection) {
+    const DbcDatabase database = parse(
+        "BO_ 1 M: 8 X\n"
+        " SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\n"
+        "CM_ BO_ 1 \"unfinished\"\n"
+        "VAL_ 1 S 0 \"Off\" 1 \"On\"\n"
+        "BA_ \"GenMsgCycleTime\" BO_ 1 100 X;\n");
+    const DbcMessage& message = onlyMessage(database);
+    EXPECT_EQ(message.comment, "");
+    EXPECT_TRUE(message.signalList.at(0).values.empty());
+    EXPECT_EQ(message.cycleTime, std::nullopt);
+    ASSERT_EQ(database.warnings.size(), 3u);
+    EXPECT_EQ(database.warnings[0].line, 3u);
+    EXPECT_EQ(database.warnings[0].file, "bus.dbc");
+    EXPECT_EQ(database.warnings[2].problem, "expected \";\" to end the BA_ entry, found \"X\"");
+}
 
 TEST(DbcReader, ShowsAnInvisibleCharacterByItsCode) {
     try {
-        parse(std::string("BO_ 1 M: 8 X\n\0", 14));
+        parse(std::string("VERSION \"\"\n\0", 12));
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()), "DBC file \"bus.dbc\", line 2: unexpected character U+0000");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,10 @@ DbcDatabase richDatabase() {
     DbcSignal big = signal("Big", 0, 64);
     big.maximum = 1.8446744073709552e19;
     big.valueType = DbcValueType::Double;
-    engine.signalList = {speed, mode, muxed, both, big};
+    DbcSignal unbounded = signal("Unbounded", 0, 8);  // a range read from beyond a double's
+    unbounded.minimum = -std::numeric_limits<double>::infinity();
+    unbounded.maximum = std::numeric_limits<double>::infinity();
+    engine.signalList = {speed, mode, muxed, both, big, unbounded};
 
     DbcMessage fd;
     fd.rawId = kDbcExtendedFlag | 0x18FF00E5;

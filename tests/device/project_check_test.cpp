@@ -252,7 +252,8 @@ constexpr const char* k11 = "2.0A (11 bits)";
 
 // The problems a frame list's window tells when it opens.
 std::vector<std::string> frameWindowProblems(const fs::path& file, bool send) {
-    const auto problems = send ? readSendFrameList(file).problems : readReceiveFrameList(file).problems;
+    const auto problems =
+        send ? readSendFramesAndProblems(file).problems : readReceiveFramesAndProblems(file).problems;
     std::vector<std::string> messages;
     for (const FileProblem& problem : problems)
         messages.push_back(problem.message);

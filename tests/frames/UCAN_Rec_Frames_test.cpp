@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -239,23 +240,81 @@ private slots:
                  QStringList{QStringLiteral("Are you sure to delete the Row number 7")});
     }
 
-    void enterInTheTableNeverPressesOk() {
+    void enterOpensACellAndStoresItNeverPressingOk_data() {
+        QTest::addColumn<bool>("jumpFieldOnEnter");
+        QTest::newRow("jump field on Enter off") << false;
+        // The setting has no effect in the frame lists: Enter neither jumps nor presses OK.
+        QTest::newRow("jump field on Enter on") << true;
+    }
+
+    // Enter opens the current cell, and in its editor keeps the text and closes it, on the
+    // same cell: OK, the dialog's default button, never takes the key from the table.
+    void enterOpensACellAndStoresItNeverPressingOk() {
+        QFETCH(bool, jumpFieldOnEnter);
         Project project;
+        project.workspace.JumpFieldOnEnter = jumpFieldOnEnter;
         TFCAN_Rec_Frames dialog(project.context);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(child<QPushButton>(&dialog, "Btn_OK")->isDefault());
         QTableView* sga = table(&dialog);
         sga->setFocus();
         QTest::keyClick(sga, Qt::Key_Return);
-        sga->edit(at(sga, 1, 1));
-        auto* editor = sga->viewport()->findChild<QLineEdit*>();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("385"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(dialog.isVisible());
         QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("385"));
+        QCOMPARE(sga->currentIndex(), at(sga, 1, 1));
+        QCOMPARE(QApplication::focusWidget(), sga);
+        QTest::keyClick(sga, Qt::Key_Return);  // the cell again, not OK
+        QVERIFY(dialog.isVisible());
         QVERIFY(!std::filesystem::exists(project.workspace.ReceiveFrameFile));
+    }
+
+    // The list opens with the focus in the table; Tab and Shift+Tab leave it at once,
+    // from an open cell too, for every button; Ctrl+Tab always leaves it; Enter presses
+    // the focused button.
+    void aKeyboardUserReachesEveryButtonAndConfirms() {
+        Project project;
+        TFCAN_Rec_Frames dialog(project.context);
+        QStringList fileChoices;
+        dialog.setFileChoice([&fileChoices](QWidget*, const QString& caption, const QString&) {
+            fileChoices << caption;
+            return QString();
+        });
+        dialog.show();
+        dialog.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        QTableView* sga = table(&dialog);
+        QCOMPARE(QApplication::focusWidget(), sga);
+        setRow(&dialog, 1,
+               {QString(), QStringLiteral("2.0A (11 bits)"), QStringLiteral("8"), QStringLiteral("100"),
+                QStringLiteral("Drive")});
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+
+        QTest::keyClick(sga, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0x181"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_OK"));
+        QCOMPARE(cell(&dialog, 1, 1), QStringLiteral("0x181"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_Cancel"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_ImportDbc"));
+        press(Qt::Key_Return);
+        QCOMPARE(fileChoices, QStringList{QStringLiteral("Open DBC File")});
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_DelRow"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("Btn_InsRow"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("sga"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("Btn_InsRow"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("sga"));
+        QCOMPARE(press(Qt::Key_Tab, Qt::ControlModifier), QStringLiteral("Btn_OK"));
+        press(Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(project.file().find("Cob_Id=\"0x181\"") != std::string::npos);
     }
 
     void insertPushesTheRowsDownWithoutAsking() {

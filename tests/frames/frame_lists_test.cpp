@@ -215,7 +215,7 @@ TEST(FrameFiles, TextsSurviveASaveAndAReloadAsTyped) {
         {"1", k11, "1", "", "0", "tab\there, line\nbreak, cr\rend  "},
         {"2", k11, "1", "", "0", ""}};
     saveSendFrames(dir / "Send_Frame.xml", frames);
-    EXPECT_EQ(loadSendFrames(dir / "Send_Frame.xml"), frames);
+    EXPECT_EQ(readSendFramesRequiringList(dir / "Send_Frame.xml"), frames);
 }
 
 TEST(FrameFiles, FailedSaveLeavesWhatWasThereAndNamesTheFile) {
@@ -250,7 +250,7 @@ class ReadReceiveFile : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadReceiveFile, FollowsTheSharedReadingRules) {
     TempDir dir;
     writeBytes(dir / "Receive_Frame.xml", GetParam().file);
-    EXPECT_EQ(loadReceiveFrames(dir / "Receive_Frame.xml"), GetParam().frames);
+    EXPECT_EQ(readReceiveFramesRequiringList(dir / "Receive_Frame.xml"), GetParam().frames);
 }
 
 // clang-format off
@@ -286,10 +286,12 @@ TEST(FrameListProblems, EveryAttributeTheDeviceNeedsIsAnIntegerOrAProblem) {
         const char* listName = c.send ? "Send_Frames" : "Receive_Frames";
         pugi::xml_document document;
         loadXmlText(document, std::string("<R><") + listName + ">" + c.list + "</" + listName + "></R>", "F");
-        const std::vector<FileProblem> problems = c.send ? readSendFrameList(document, "F.xml").problems
-                                                         : readReceiveFrameList(document, "F.xml").problems;
-        const std::size_t frames = c.send ? readSendFrameList(document, "F.xml").frames.size()
-                                          : readReceiveFrameList(document, "F.xml").frames.size();
+        const std::vector<FileProblem> problems =
+            c.send ? sendFramesAndProblemsOfDocument(document, "F.xml").problems
+                   : receiveFramesAndProblemsOfDocument(document, "F.xml").problems;
+        const std::size_t frames = c.send
+                                       ? sendFramesAndProblemsOfDocument(document, "F.xml").frames.size()
+                                       : receiveFramesAndProblemsOfDocument(document, "F.xml").frames.size();
         const std::string prefix = "File \"F.xml\", ";
         std::vector<std::string> told;
         for (const FileProblem& problem : problems) {
@@ -308,9 +310,9 @@ TEST(FrameListProblems, EveryAttributeTheDeviceNeedsIsAnIntegerOrAProblem) {
 TEST(FrameListProblems, AListElementIsNeverAnInstructionOfItsName) {
     pugi::xml_document document;
     loadXmlText(document, "<R><?Send_Frames?><Send_Frames><row Cob_Id=\"1\"/></Send_Frames></R>", "F");
-    EXPECT_EQ(readSendFrameList(document, "F.xml").frames.size(), 1u);
+    EXPECT_EQ(sendFramesAndProblemsOfDocument(document, "F.xml").frames.size(), 1u);
     loadXmlText(document, "<R><?Send_Frames?></R>", "F");
-    const SendFrameList list = readSendFrameList(document, "F.xml");
+    const SendFrameList list = sendFramesAndProblemsOfDocument(document, "F.xml");
     ASSERT_EQ(list.problems.size(), 1u);
     EXPECT_EQ(list.problems.front().row, 0u);
     EXPECT_EQ(list.problems.front().message, "File \"F.xml\" has no \"Send_Frames\" element");
@@ -318,7 +320,7 @@ TEST(FrameListProblems, AListElementIsNeverAnInstructionOfItsName) {
 
 TEST(ReadReceiveFile, MissingFileIsAnEmptyList) {
     TempDir dir;
-    EXPECT_TRUE(loadReceiveFrames(dir / "Receive_Frame.xml").empty());
+    EXPECT_TRUE(readReceiveFramesRequiringList(dir / "Receive_Frame.xml").empty());
 }
 
 struct BrokenFileCase {
@@ -333,7 +335,7 @@ TEST_P(BrokenFrameFile, IsReportedNamingTheFile) {
     TempDir dir;
     writeBytes(dir / "Send_Frame.xml", GetParam().file);
     try {
-        loadSendFrames(dir / "Send_Frame.xml");
+        readSendFramesRequiringList(dir / "Send_Frame.xml");
         FAIL() << "no error";
     } catch (const FileError& error) {
         const std::string text = error.what();
@@ -360,7 +362,7 @@ TEST(ReadSendFile, ThousandsOfFramesAndMegabyteValuesAreReadWhole) {
     file += "</Send_Frames></R>";
     pugi::xml_document document;
     loadXmlText(document, file, "Send_Frame.xml");
-    const std::vector<SendFrame> frames = readSendFrames(document);
+    const std::vector<SendFrame> frames = sendFramesOfDocument(document);
     ASSERT_EQ(frames.size(), 3001u);
     EXPECT_EQ(frames.front().Mnemonic.size(), big.size());
     EXPECT_EQ(frames.back(), (SendFrame{"2999", "", "", "On Timer", "", ""}));

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(ProductWindows, BuiltinTextBlock, ::testing::Values(
     BlockCase{"send byte map", 2200, 2299, 2224, 25},
     // Windows of this program beyond the converter's own table.
     BlockCase{"array map", 2500, 2599, 2558, 59},
-    BlockCase{"DBC import and export", 2600, 2699, 2639, 40}));
+    BlockCase{"DBC import and export", 2600, 2699, 2649, 50}));
 // clang-format on
 
 // The byte maps number their per-byte captions and range errors by data byte.

@@ -34,6 +34,7 @@
 #include "app/USoftOptions.h"
 #include "app/UVelmoraeFirmWare.h"
 #include "app/configurations.h"
+#include "bus/UBusMonitor.h"
 #include "comm/UParGen.h"
 #include "dbc/UDbc_Picker.h"
 #include "dbc/dbc_reader.h"
@@ -60,7 +61,7 @@ const char* kConfiguration = "Demo_Line_3";
 const char* kEmptyConfiguration = "Empty_Line";
 
 fs::path shippedLanguagesFolder() {
-    return fs::path(VELMORA_TEST_DATA).parent_path().parent_path() / "languages";
+    return fs::path(VELMORA_LANGUAGES_DIR);
 }
 
 // English (built in) and every translation the program ships.
@@ -717,6 +718,18 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&picker, "Btn_SelectAllShown"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(&picker, "E_Filter"), QStringLiteral("0x1"));
         fit.check(&picker, QStringLiteral("filtered, two chosen"));
+
+        // What the reader skipped, above the list: three warnings and the count of the rest.
+        const velmora::DbcDatabase skipped = velmora::parseDbc(
+            "// exported by hand\nBO_ 385 EngineData: 8 Engine\n SG_ S m : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            "BO_ 1 Broken 8 X\nCM_ BO_ 385 \"unfinished\"\nBA_DEF_ BO_ \"Active\" BOOL;\n",
+            "bus.dbc");
+        velmora::TFDbc_Picker warned(program.window->context(), skipped,
+                                     receive ? velmora::FrameListSide::Receive : velmora::FrameListSide::Send,
+                                     2, program.window.get());
+        show(&warned);
+        QVERIFY(child<QLabel>(&warned, "L_Warnings")->isVisible());
+        fit.check(&warned, QStringLiteral("with warnings"));
         reportFailures(fit, program.messages);
     }
 
@@ -768,6 +781,26 @@ private slots:
         }
         child<QLineEdit>(dialog, "E_Find")->setText(QStringLiteral("0x201"));
         fit.check(dialog, QStringLiteral("frame found"));
+        reportFailures(fit, program.messages);
+    }
+
+    void busMonitor_data() { languageRows(); }
+    void busMonitor() {
+        QFETCH(QString, language);
+        Program program(language);
+        FitCheck fit(language);
+        velmora::TFBusMonitor* dialog = program.window->busMonitor();
+        show(dialog);
+        QVERIFY(child<QTableView>(dialog, "TV_Frames")->model()->rowCount() > 0);
+        fit.check(dialog, QStringLiteral("interface page"));
+        child<QTabWidget>(dialog, "PC_Source")->setCurrentIndex(1);
+        fit.check(dialog, QStringLiteral("log page"));
+        child<QTabWidget>(dialog, "PC_Arrays")->setCurrentIndex(1);
+        fit.check(dialog, QStringLiteral("output array"));
+        dialog->startRecording(QString::fromStdString((program.dir / "fit.log").string()));
+        QVERIFY(dialog->isRecording());
+        fit.check(dialog, QStringLiteral("recording"));
+        dialog->stopRecording();
         reportFailures(fit, program.messages);
     }
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // The translations shipped in the program's LANGUAGE folder.
 fs::path languagesFolder() {
-    return fs::path(VELMORA_TEST_DATA).parent_path().parent_path() / "languages";
+    return fs::path(VELMORA_LANGUAGES_DIR);
 }
 
 std::vector<fs::path> shippedLanguageFiles() {

@@ -19,7 +19,7 @@ TEST(TextTable, BuiltInTableHasItsEntriesAndBlanksElsewhere) {
     EXPECT_EQ(table[34], " ");
     EXPECT_EQ(table[650], " ");
     EXPECT_EQ(table[2499], " ");
-    EXPECT_EQ(table[TextTable::kTextCount - 1], " ");
+    EXPECT_EQ(table[2740], " ");  // between the bus's logic and its window
     for (const std::string& entry : table.entries())
         EXPECT_FALSE(entry.empty());
     EXPECT_EQ(table[-1], " ");

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDialog>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,9 @@
 
 #include "app/UVelmoraeFirmWare.h"
 #include "base/workspace.h"
+#include "dbc/UDbc_Picker.h"
+#include "dbc/dbc_reader.h"
+#include "frames/frame_lists.h"
 #include "language/text_table.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -53,6 +57,36 @@ struct ProgramWindow {
     TFVelmoraeFirmWare& start() {
         window = std::make_unique<TFVelmoraeFirmWare>(dir.path(), messages, services);
         return *window;
+    }
+};
+
+// Every window of the program, each a direct child of the main window: the main window
+// on a fresh program folder with an open configuration, so that every dialog can be
+// shown, every dialog it builds, and the DBC import's message picker over a small
+// database (built by the frame lists when a file is imported).
+struct EveryWindow {
+    TempDir dir;
+    RecordingMessages messages;
+    DbcDatabase database = parseDbc(
+        "VERSION \"\"\nBU_: Engine\nBO_ 385 EngineData: 8 Engine\n"
+        "BO_ 1536 Diagnosis: 2 Engine\n",
+        "bus.dbc");
+    std::unique_ptr<TFVelmoraeFirmWare> window;
+
+    EveryWindow() {
+        std::filesystem::create_directories(dir / "PROJECTS" / "Plant");
+        writeBytes(dir / "Velmora.xml",
+                   "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj></Conf_Settings>");
+        window = std::make_unique<TFVelmoraeFirmWare>(dir.path(), messages);
+        window->createDialogs();
+        new TFDbc_Picker(window->context(), database, FrameListSide::Receive, kMaxFrameRows, window.get());
+    }
+
+    QList<QWidget*> windows() const {
+        QList<QWidget*> all{window.get()};
+        for (QDialog* dialog : window->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+            all << dialog;
+        return all;
     }
 };
 

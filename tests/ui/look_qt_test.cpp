@@ -60,6 +60,22 @@ private slots:
         QCOMPARE(shownText(label), text);
     }
 
+    // Assistive tools say what a label shows, also when the label had a name of its own
+    // (a caption instead of figures) and after its text changed, however it changed.
+    void labelsAreNamedByTheTextTheyShow() {
+        QWidget window;
+        QLabel* label = velmora::makeLabel(&window, "L_Summary", 0, 0);
+        label->setAccessibleName(QStringLiteral("Array Map"));
+        velmora::setLabelText(label, QStringLiteral("48 bytes, 8 used, 40 free"));
+        QCOMPARE(shownText(label), QStringLiteral("48 bytes, 8 used, 40 free"));
+        label->setText(QStringLiteral("48 bytes, 9 used, 39 free"));
+        QCOMPARE(shownText(label), QStringLiteral("48 bytes, 9 used, 39 free"));
+
+        label->setAccessibleName(QStringLiteral("Array Map"));
+        velmora::setLinkText(label, QStringLiteral("home"), QStringLiteral("www.example.com"));
+        QCOMPARE(shownText(label), QStringLiteral("www.example.com"));
+    }
+
     // A link label keeps its one anchor; the rest of its text, the target included,
     // is never taken as markup.
     void linkLabelsKeepOneAnchorAndShowTheRestAsItIs_data() {
