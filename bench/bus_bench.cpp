@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
 #include "support/device_project.h"
 #include "support/temp_dir.h"
 
@@ -224,52 +223,79 @@ BENCHMARK(BM_BusSummaryTenMillion)->UseManualTime()->Unit(benchmark::kMillisecon
 // ---- python-can, for the record ----------------------------------------------------------------
 
 void BM_PythonCanReads(benchmark::State& state) {
-    measureProcess(state, {"python3", "-c",
+    measureProcess(state, {VELMORA_PYTHON3, "-c",
                            "import sys, can\n"
                            "print(sum(1 for _ in can.CanutilsLogReader(sys.argv[1])))",
                            candumpLog(kMillion).string()});
 }
 BENCHMARK(BM_PythonCanReads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The memory goal compares peaks, not times: told after the table.
-class MemoryReporter : public RatioReporter {
+// After the table, each goal's ratio of the medians (or of the single runs without
+// repetitions): times by the processes' processor time, memory by their peaks.
+class GoalReporter : public benchmark::ConsoleReporter {
 public:
-    using RatioReporter::RatioReporter;
+    struct Goal {
+        std::string measured;
+        std::string floor;
+        const char* figure;  // "time" or "peak"
+        double goal;
+    };
+
+    explicit GoalReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration)
+                continue;
+            Figures& figures = figures_[run.run_name.function_name];
+            if (!median && figures.fromMedian)
+                continue;
+            figures.fromMedian = median;
+            figures.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto peak = run.counters.find("peak_kib");
-            if (peak != run.counters.end())
-                peaks_[run.benchmark_name()] = peak->second.value;
+            figures.peakKib = peak == run.counters.end() ? 0 : peak->second.value;
         }
-        RatioReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(runs);
     }
+
     void Finalize() override {
-        RatioReporter::Finalize();
-        const double large = peaks_["BM_BusSummaryTenMillion/iterations:1/manual_time"];
-        const double small = peaks_["BM_BusSummaryTenThousand/iterations:3/manual_time"];
-        if (large > 0 && small > 0)
-            std::printf("%-32s / %-30s peak memory %5.2fx  (goal <= 1.10x)\n", "BM_BusSummaryTenMillion",
-                        "BM_BusSummaryTenThousand", large / small);
+        ConsoleReporter::Finalize();
+        for (const Goal& goal : goals_) {
+            const Figures& measured = figures_[goal.measured];
+            const Figures& floor = figures_[goal.floor];
+            const bool peak = std::string(goal.figure) == "peak";
+            const double a = peak ? measured.peakKib : measured.seconds;
+            const double b = peak ? floor.peakKib : floor.seconds;
+            if (a > 0 && b > 0)
+                std::printf("%-26s / %-26s %s %6.3fx  (goal <= %.2fx)\n", goal.measured.c_str(),
+                            goal.floor.c_str(), peak ? "peak memory  " : "processor time", a / b, goal.goal);
+        }
     }
 
 private:
-    std::map<std::string, double> peaks_;
+    struct Figures {
+        double seconds = 0;
+        double peakKib = 0;
+        bool fromMedian = false;
+    };
+    std::vector<Goal> goals_;
+    std::map<std::string, Figures> figures_;
 };
 
 }  // namespace
 }  // namespace velmora::bench
 
 int main(int argc, char** argv) {
-    using velmora::bench::RatioGoal;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    velmora::bench::MemoryReporter reporter(std::vector<RatioGoal>{
-        {"BM_BusSummaryCandump/iterations:5/manual_time", "BM_Log2Asc/iterations:5/manual_time", 0.1, false},
-        {"BM_BusSummaryCandump/iterations:5/manual_time", "BM_WcLines/iterations:5/manual_time", 10, false},
-        {"BM_BusSummaryAsc/iterations:5/manual_time", "BM_Asc2Log/iterations:5/manual_time", 0.1, false},
-        {"BM_BusReplay500/iterations:5/manual_time", "BM_BusSummaryCandump/iterations:5/manual_time", 1.5,
-         false},
+    velmora::bench::GoalReporter reporter({
+        {"BM_BusSummaryCandump", "BM_Log2Asc", "time", 0.1},
+        {"BM_BusSummaryCandump", "BM_WcLines", "time", 10},
+        {"BM_BusSummaryAsc", "BM_Asc2Log", "time", 0.1},
+        {"BM_BusReplay500", "BM_BusSummaryCandump", "time", 1.5},
+        {"BM_BusSummaryTenMillion", "BM_BusSummaryTenThousand", "peak", 1.1},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

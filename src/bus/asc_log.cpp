@@ -1,5 +1,7 @@
 #include "bus/asc_log.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 
@@ -28,6 +30,33 @@ bool isAscTime(std::string_view field) {
     return true;
 }
 
+// A time as the tools write it, "12.345678" (up to six decimals, few enough digits to
+// need no care), in µs; nothing for any other form, which eventTime() then reads.
+std::optional<std::int64_t> plainTimeMicros(std::string_view field) {
+    constexpr std::size_t kMaxSecondDigits = 12;
+    constexpr int kDecimals = 6;
+    std::size_t i = 0;
+    std::int64_t micros = 0;
+    while (i < field.size() && isDecimalDigit(field[i]))
+        micros = micros * 10 + (field[i++] - '0');
+    if (i == 0 || i > kMaxSecondDigits || i == field.size() || field[i] != '.')
+        return std::nullopt;
+    int decimals = 0;
+    for (++i; i < field.size() && isDecimalDigit(field[i]) && decimals < kDecimals; ++i, ++decimals)
+        micros = micros * 10 + (field[i] - '0');
+    if (decimals == 0 || i != field.size())
+        return std::nullopt;
+    for (; decimals < kDecimals; ++decimals)
+        micros *= 10;
+    return micros;
+}
+
+// "Rx" or "Tx" in any case.
+bool isPlainDirection(std::string_view field) {
+    const auto lower = [](char c) { return static_cast<char>(c | 0x20); };
+    return field.size() == 2 && (lower(field[0]) == 'r' || lower(field[0]) == 't') && lower(field[1]) == 'x';
+}
+
 bool isChannelNumber(std::string_view field) {
     return parseDecimal(field).has_value();
 }
@@ -43,6 +72,8 @@ public:
 
 private:
     LineKind parseLine(std::string_view line, BusFrame& frame) override {
+        if (readCommonDataLine(line, frame))
+            return LineKind::Frame;
         Fields fields(line);
         const std::string_view first = fields.next();
         if (first.empty() || first.starts_with("//"))
@@ -70,6 +101,63 @@ private:
         frame.channel.number = channelNumber(second);
         readClassicLine(third, after, frame);
         return LineKind::Frame;
+    }
+
+    // A classic data frame's line as the tools write it in base hex,
+    // "   0.010000 1  1A5             Rx   d 8 01 02 …", read in one pass: the bulk of
+    // every ASC log. Any other line, base dec, or anything unusual in it (a remote frame,
+    // a DLC or byte of another width, a bad identifier) gives false with nothing changed,
+    // and the general reading takes the line, with its messages.
+    bool readCommonDataLine(std::string_view line, BusFrame& frame) {
+        if (decimal_)
+            return false;
+        const char* at = line.data();
+        const char* const end = at + line.size();
+        const auto nextField = [&]() {
+            while (at != end && isFieldSpace(*at))
+                ++at;
+            const char* const start = at;
+            while (at != end && !isFieldSpace(*at))
+                ++at;
+            return std::string_view(start, static_cast<std::size_t>(at - start));
+        };
+        const std::string_view time = nextField();
+        const std::optional<std::int64_t> micros = plainTimeMicros(time);
+        if (!micros)
+            return false;
+        const std::optional<std::uint32_t> channel = parseDecimal(nextField());
+        std::string_view identifierField = nextField();
+        const bool extended =
+            !identifierField.empty() && (identifierField.back() == 'x' || identifierField.back() == 'X');
+        if (extended)
+            identifierField.remove_suffix(1);
+        const std::optional<std::uint32_t> identifier = parseHex(identifierField);
+        if (!channel || !identifier ||
+            *identifier > (extended ? kMaxExtendedIdentifier : kMaxStandardIdentifier) ||
+            !isPlainDirection(nextField()))
+            return false;
+        const std::string_view kind = nextField();
+        const std::string_view dlcField = nextField();
+        const int dlc = dlcField.size() == 1 ? hexDigitValue(dlcField[0]) : -1;
+        if (kind.size() != 1 || (kind[0] != 'd' && kind[0] != 'D') || dlc < 0)
+            return false;
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(dlc), kMaxClassicLength);
+        std::array<std::uint8_t, kMaxClassicLength> data{};
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view byte = nextField();
+            const int high = byte.size() == 2 ? hexDigitValue(byte[0]) : -1;
+            const int low = high >= 0 ? hexDigitValue(byte[1]) : -1;
+            if (low < 0)
+                return false;
+            data[i] = static_cast<std::uint8_t>(high << 4 | low);
+        }
+        frame.timeMicros = eventTimeOf(*micros, time);
+        frame.channel.number = static_cast<int>(*channel) - 1;
+        frame.identifier = *identifier;
+        frame.extended = extended;
+        frame.length = static_cast<std::uint8_t>(count);
+        std::copy(data.begin(), data.end(), frame.data.begin());
+        return true;
     }
 
     void readHeaderLine(std::string_view first, Fields& fields) {
@@ -101,11 +189,16 @@ private:
         const std::optional<std::int64_t> time = parseScaledDecimal(field, 6);
         if (!time)
             fail("the time " + quotedForMessage(field) + " is too large");
+        return eventTimeOf(*time, field);
+    }
+
+    // A time read from `field`, made absolute where the log's times are relative.
+    std::int64_t eventTimeOf(std::int64_t time, std::string_view field) {
         if (!relative_)
-            return *time;
-        if (*time > INT64_MAX - previousTime_)
+            return time;
+        if (time > INT64_MAX - previousTime_)
             fail("the time " + quotedForMessage(field) + " added to the times before it is too large");
-        previousTime_ += *time;
+        previousTime_ += time;
         return previousTime_;
     }
 

@@ -49,10 +49,15 @@ std::string_view replayEventName(ReplayEventKind kind) {
     return kNames[static_cast<std::size_t>(kind)];
 }
 
-ReceiveReplay::ReceiveReplay(const CompiledFrames& frames) : input_(frames.inputSize, 0) {
+ReceiveReplay::ReceiveReplay(const CompiledFrames& frames)
+    : standard_(kMaxStandardIdentifier + 1), input_(frames.inputSize, 0) {
     entries_.reserve(frames.receive.size());
     for (const CompiledFrame& frame : frames.receive) {
-        byIdentifier_[keyOf(frame.identifier(), frame.extended())].push_back(entries_.size());
+        // An 11-bit entry beyond 0x7FF (a list the check refuses) can match no frame.
+        if (frame.extended())
+            extended_[frame.identifier()].push_back(entries_.size());
+        else if (frame.identifier() <= kMaxStandardIdentifier)
+            standard_[frame.identifier()].push_back(entries_.size());
         EntryState state;
         state.frame = frame;
         entries_.push_back(std::move(state));
@@ -64,10 +69,9 @@ void ReceiveReplay::feed(const BusFrame& frame) {
     moveTimeTo(time);
     if (frame.error)
         return;
-    const IdentifierKey key = keyOf(frame.identifier, frame.extended);
-    const auto at = byIdentifier_.find(key);
-    if (at == byIdentifier_.end()) {
-        if (unknownTold_.insert(key).second)
+    const std::vector<std::size_t>* entries = entriesOf(frame.identifier, frame.extended);
+    if (!entries) {
+        if (unknownTold_.insert(keyOf(frame.identifier, frame.extended)).second)
             pendingEvents_.push_back({time, ReplayEventKind::Unknown, std::nullopt, frame.identifier,
                                       frame.extended, frame.length});
         return;
@@ -75,8 +79,18 @@ void ReceiveReplay::feed(const BusFrame& frame) {
     // The converter speaks classic CAN: only data frames carry bytes to it.
     if (frame.remote || frame.fd)
         return;
-    for (const std::size_t entry : at->second)
+    for (const std::size_t entry : *entries)
         receive(entries_[entry], frame, time);
+}
+
+const std::vector<std::size_t>* ReceiveReplay::entriesOf(std::uint32_t identifier, bool extended) const {
+    if (!extended) {
+        if (identifier > kMaxStandardIdentifier || standard_[identifier].empty())
+            return nullptr;
+        return &standard_[identifier];
+    }
+    const auto at = extended_.find(identifier);
+    return at == extended_.end() ? nullptr : &at->second;
 }
 
 void ReceiveReplay::receive(EntryState& state, const BusFrame& frame, std::int64_t time) {
@@ -108,7 +122,8 @@ void ReceiveReplay::receive(EntryState& state, const BusFrame& frame, std::int64
         return;
     state.deadline = time + compiled.entry.TimeOut * kMicrosPerMs;
     if (!state.queued) {
-        deadlines_.push({*state.deadline, static_cast<std::size_t>(&state - entries_.data())});
+        deadlines_.push_back({*state.deadline, static_cast<std::size_t>(&state - entries_.data())});
+        std::push_heap(deadlines_.begin(), deadlines_.end(), std::greater<Deadline>());
         state.queued = true;
     }
 }
@@ -129,21 +144,40 @@ void ReceiveReplay::moveTimeTo(std::int64_t micros) {
 // A gap passes the time-out only when it is longer: a frame right at the time-out is
 // still in time.
 void ReceiveReplay::tellTimeouts(std::int64_t before) {
-    while (!deadlines_.empty() && deadlines_.top().micros < before) {
-        const Deadline due = deadlines_.top();
-        deadlines_.pop();
+    while (!deadlines_.empty() && deadlines_.front().micros < before) {
+        const Deadline due = deadlines_.front();
         EntryState& state = entries_[due.entry];
-        state.queued = false;
         if (state.deadline && *state.deadline > due.micros) {  // a later frame moved it on
-            deadlines_.push({*state.deadline, due.entry});
-            state.queued = true;
+            replaceEarliestDeadline({*state.deadline, due.entry});
             continue;
         }
+        std::pop_heap(deadlines_.begin(), deadlines_.end(), std::greater<Deadline>());
+        deadlines_.pop_back();
+        state.queued = false;
         state.deadline.reset();
         state.timedOut = true;
         pendingEvents_.push_back({due.micros, ReplayEventKind::Timeout, state.frame.row,
                                   state.frame.identifier(), state.frame.extended(), std::nullopt});
     }
+}
+
+// The earliest deadline replaced by a later one, sifted down in one pass: cheaper than
+// taking it out and putting the new one in, which is what most deadlines come to.
+void ReceiveReplay::replaceEarliestDeadline(Deadline later) {
+    const std::size_t size = deadlines_.size();
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && deadlines_[child] > deadlines_[child + 1])
+            ++child;
+        if (!(later > deadlines_[child]))
+            break;
+        deadlines_[at] = deadlines_[child];
+        at = child;
+    }
+    deadlines_[at] = later;
 }
 
 void ReceiveReplay::settle(std::int64_t before) {

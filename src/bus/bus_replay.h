@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <queue>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -101,16 +100,21 @@ private:
     }
     void moveTimeTo(std::int64_t micros);
     void tellTimeouts(std::int64_t before);
+    void replaceEarliestDeadline(Deadline later);
     void receive(EntryState& state, const BusFrame& frame, std::int64_t time);
     void settle(std::int64_t before);
 
     std::vector<EntryState> entries_;
-    std::unordered_map<IdentifierKey, std::vector<std::size_t>> byIdentifier_;  // entries in row order
+    // The entries of each identifier, in row order: 11-bit ones by their number, since every
+    // frame looks its entries up, 29-bit ones hashed.
+    const std::vector<std::size_t>* entriesOf(std::uint32_t identifier, bool extended) const;
+    std::vector<std::vector<std::size_t>> standard_;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> extended_;
     std::unordered_set<IdentifierKey> unknownTold_;
     // At most one deadline of each supervised entry, the earliest on top. A frame only
     // moves its entry's deadline on; the queued one, when it comes up, is queued again at
     // the entry's deadline of that moment, or tells the time-out.
-    std::priority_queue<Deadline, std::vector<Deadline>, std::greater<Deadline>> deadlines_;
+    std::vector<Deadline> deadlines_;  // a heap by std::greater: the earliest first
     std::vector<std::uint8_t> input_;
     std::int64_t now_ = 0;
     bool started_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,62 @@ TEST(ReceiveReplay, HandsOutOnlyWhatIsSettledAndStopsAtAMoment) {
 TEST(ReceiveReplay, PositionsBeyondTheInputArrayAreNotPartOfIt) {
     const CompiledFrames table = compiledFrames({Entry(1, 0x10).dimension(2).at({1, 2})}, {}, 2);
     EXPECT_EQ(replayed(table, {Frame(0, 0x10).data({9, 9})}), "0 in1 0>9 row1 b1\n");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Many entries with their own time-outs, frames at random: every time-out and recovery is
+// the one a plain walk over each entry's own frames finds.
+TEST(ReceiveReplay, TimeoutsOfManyEntriesAreThoseOfEachEntrysOwnGaps) {
+    std::vector<CompiledFrame> entries;
+    for (std::uint32_t i = 0; i < 20; ++i)
+        entries.push_back(testing::Entry(i + 1, 0x100 + i).dimension(0).timeout(1 + i % 7));
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % range;
+    };
+    std::vector<BusFrame> frames;
+    std::int64_t time = 0;
+    for (int i = 0; i < 3000; ++i) {
+        time += random(900);
+        frames.push_back(testing::Frame(time, 0x100 + random(20)));
+    }
+    std::vector<std::string> lines;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        const std::int64_t timeout = 1000 * (1 + i % 7);
+        std::optional<std::int64_t> last;
+        bool timedOut = false;
+        for (const BusFrame& frame : frames) {
+            if (last && !timedOut && frame.timeMicros - *last > timeout) {
+                lines.push_back(std::to_string(*last + timeout) + " timeout row" + std::to_string(i + 1));
+                timedOut = true;
+            }
+            if (frame.identifier != 0x100 + i)
+                continue;
+            if (timedOut)
+                lines.push_back(std::to_string(frame.timeMicros) + " recovered row" + std::to_string(i + 1));
+            timedOut = false;
+            last = frame.timeMicros;
+        }
+    }
+    ReceiveReplay replay(testing::compiledFrames(entries));
+    for (const BusFrame& frame : frames)
+        replay.feed(frame);
+    replay.finish();
+    std::vector<std::string> told;
+    for (const ReplayEvent& event : replay.takeEvents())
+        told.push_back(std::to_string(event.timeMicros) + " " + std::string(replayEventName(event.kind)) +
+                       " row" + std::to_string(*event.frameRow));
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> sortedTold = told;
+    std::sort(sortedTold.begin(), sortedTold.end());
+    EXPECT_EQ(sortedTold, lines);
+    EXPECT_GT(lines.size(), 100u) << "the walk should see many time-outs";
 }
 
 }  // namespace
