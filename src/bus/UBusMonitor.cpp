@@ -384,7 +384,8 @@ void TFBusMonitor::connectControls() {
             [this] { updateControls(); });
     connect(Btn_AddToReceive, &QPushButton::clicked, this, [this] { Btn_AddToReceiveClick(); });
     connect(Btn_Record, &QPushButton::clicked, this, [this] { Btn_RecordClick(); });
-    connect(Btn_Simulate, &QPushButton::toggled, this, [this](bool on) { Btn_SimulateClick(on); });
+    // The user's press, not every change of the button's state.
+    connect(Btn_Simulate, &QPushButton::clicked, this, [this](bool on) { Btn_SimulateClick(on); });
     connect(Btn_ExportEvents, &QPushButton::clicked, this, [this] { Btn_ExportEventsClick(); });
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -452,7 +453,6 @@ void TFBusMonitor::Set_Lang() {
                                                   {Grid[0], text(kInputArrayText)},
                                                   {Grid[1], text(kOutputArrayText)},
                                                   {TV_Events, text(tx::kEvents)},
-                                                  {L_Status, text(tx::kCaption)},
                                                   {Btn_Connect, text(tx::kConnect)},
                                                   {Btn_Disconnect, text(tx::kDisconnect)},
                                                   {Btn_OpenLog, text(tx::kOpenLog)},
@@ -467,8 +467,6 @@ void TFBusMonitor::Set_Lang() {
         control->setAccessibleName(name);
     // The interface's name can be typed: its field is named as the list is.
     CB_Interface->lineEdit()->setAccessibleName(text(tx::kInterface));
-    for (QLabel* label : {L_Plugin, L_Interface, L_BitRate, L_Speed, L_Frames, L_Events})
-        label->setAccessibleName(label->text());
     // The frames' columns are at least as wide as their headings.
     QHeaderView* header = TV_Frames->horizontalHeader();
     const QFontMetrics metrics(header->font());
@@ -534,13 +532,14 @@ void TFBusMonitor::done(int result) {
     PanelDialog::done(result);
 }
 
-void TFBusMonitor::stopEverything() {
-    if (Btn_Simulate->isChecked()) {
-        const QSignalBlocker blocker(Btn_Simulate);
-        Btn_Simulate->setChecked(false);
-    }
+void TFBusMonitor::stopSending() {
+    Btn_Simulate->setChecked(false);
     sendTimer_.stop();
     session_->stopSending();
+}
+
+void TFBusMonitor::stopEverything() {
+    stopSending();
     if (recording_)
         stopRecording();
     live_->close();
@@ -587,7 +586,9 @@ void TFBusMonitor::reloadConfiguration() {
     } catch (const std::exception&) {
         // Told above: the compilation reads the same file.
     }
-    configuredBitRate_ = parameters.word32(parameter_offset::kBitRate);
+    // Without ParGen.xml the rate is the one its dialog would propose.
+    configuredBitRate_ = isMissingFile(files.parGen) ? bitRateOfIndex(defaultParGenValues().canBaudIndex)
+                                                     : parameters.word32(parameter_offset::kBitRate);
     for (int index = 0; index < CB_BitRate->count(); ++index) {
         if (rateOfItem(index) == configuredBitRate_) {
             const QSignalBlocker blocker(CB_BitRate);
@@ -794,8 +795,7 @@ void TFBusMonitor::interfaceDisconnected(bool lost, const QString& reason) {
         sourceState_ = text(tx::kDisconnected);
         addEvent(BusEventKind::Disconnected, wallMicros(), live_->interfaceName());
     }
-    if (Btn_Simulate->isChecked())
-        Btn_Simulate->setChecked(false);
+    stopSending();
     if (recording_)
         stopRecording();
     eventsModel_->refresh();
@@ -978,15 +978,13 @@ void TFBusMonitor::Btn_AddToReceiveClick() {
 
 void TFBusMonitor::Btn_SimulateClick(bool on) {
     if (!on) {
-        sendTimer_.stop();
-        session_->stopSending();
+        stopSending();
         updateControls();
         return;
     }
     // A real bus takes whatever is sent: the user says so first.
     if (live_->isConnected() && !context_.messages.question(text(tx::kSendQuestion) + live_->interfaceName() +
                                                             text(tx::kSendQuestionEnd))) {
-        const QSignalBlocker blocker(Btn_Simulate);
         Btn_Simulate->setChecked(false);
         return;
     }

@@ -133,6 +133,7 @@ private:
     void logEnded();
     void flushRecording();
     void recordingFailed(const QString& reason);
+    void stopSending();
     void stopEverything();
     void outputTyped(std::size_t position, std::uint8_t value);
     // The clock of the source in use: the wall clock for an interface, the replay's.
