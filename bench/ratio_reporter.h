@@ -14,7 +14,7 @@ namespace velmora::bench {
 struct RatioGoal {
     std::string measured;  // benchmark name
     std::string floor;     // benchmark name
-    double goal;           // largest ratio allowed
+    double goal;           // largest ratio allowed; 0: none, the ratio is shown for the record
     // Compared by the processor time of this program (on a busy machine steadier than
     // the time on the clock), or by the time on the clock where waiting for the disk or
     // for other programs is part of the work.
@@ -57,7 +57,10 @@ public:
             if (measured->second.instructions > 0 && floor->second.instructions > 0)
                 std::printf("  instructions %5.2fx",
                             measured->second.instructions / floor->second.instructions);
-            std::printf("  (goal <= %.2fx)\n", goal.goal);
+            if (goal.goal > 0)
+                std::printf("  (goal <= %.2fx)\n", goal.goal);
+            else
+                std::printf("  (for the record)\n");
         }
         std::fflush(stdout);
     }

@@ -6,7 +6,7 @@
 # after building (cmake --build build): bench/startup.sh [N] [BUILD_DIR]
 #
 # Time to first paint runs from the moment the script starts the program to the
-# moment the program reports its first paint (VELMORA_FIRST_PAINT, see the README);
+# moment the program reports its first paint (VELMORA_FIRST_PAINT, see CONTRIBUTING.md);
 # both programs then close. Peak memory is the maximum resident set size from
 # /usr/bin/time -v. The configurator runs from a copy in a fresh program folder, so
 # that its settings, PROJECTS and LANGUAGE folders start empty and the build's own
