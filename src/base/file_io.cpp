@@ -105,7 +105,8 @@ std::size_t readRegularFile(const fs::path& file, std::size_t maxBytes, Buffer& 
             break;
         filled += static_cast<std::size_t>(n);
         if (filled > maxBytes) {
-            failRead(file, "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
+            failRead(file, "the file is larger than " +
+                               std::to_string(maxBytes / (std::size_t{1024} * 1024)) + " MiB");
         }
     }
     return filled;

@@ -17,7 +17,7 @@ public:
 
 // Largest file any reader of the system accepts; larger ones are refused with an
 // error instead of exhausting memory.
-inline constexpr std::size_t kMaxInputFileBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxInputFileBytes = std::size_t{64} * 1024 * 1024;
 
 // The file's name as shown in messages.
 std::string displayName(const std::filesystem::path& file);

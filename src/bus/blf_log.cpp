@@ -22,8 +22,8 @@ constexpr std::size_t kFileHeaderFields = 72;  // the part of the file header re
 constexpr std::size_t kStartTimeAt = 40;       // SYSTEMTIME of the measurement's start
 constexpr std::size_t kObjectHeaderBase = 16;  // signature, header size, header version, object size, type
 constexpr std::size_t kContainerHeader = 16;   // compression method, uncompressed size
-constexpr std::size_t kLargestFrameObject = 64 * 1024;
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kLargestFrameObject = std::size_t{64} * 1024;
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 enum ObjectType : std::uint32_t {
     kCanMessage = 1,
@@ -67,7 +67,7 @@ int daysInMonth(int year, int month) {
 // week, day, hour, minute, second, milliseconds) as local time; 0 when they are no date.
 std::int64_t startMicros(const std::uint8_t* systemTime) {
     std::uint16_t field[8];
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         field[i] = getLe16(systemTime + 2 * i);
     const int year = field[0], month = field[1], day = field[3];
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
@@ -82,7 +82,7 @@ std::int64_t startMicros(const std::uint8_t* systemTime) {
     local.tm_sec = field[6];
     local.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&local);
-    return static_cast<std::int64_t>(seconds) * 1000000 + field[7] * 1000;
+    return static_cast<std::int64_t>(seconds) * 1000000 + std::int64_t{field[7]} * 1000;
 }
 
 // The file read through a buffer, with its position: the outer objects are small

@@ -13,9 +13,9 @@ std::uint8_t lengthOfDlc(std::uint8_t dlc) {
 }
 
 std::optional<std::uint8_t> dlcOfLength(std::size_t length) {
-    for (std::uint8_t dlc = 0; dlc < kLengthOfDlc.size(); ++dlc)
+    for (std::size_t dlc = 0; dlc < kLengthOfDlc.size(); ++dlc)
         if (kLengthOfDlc[dlc] == length)
-            return dlc;
+            return static_cast<std::uint8_t>(dlc);
     return std::nullopt;
 }
 

@@ -60,7 +60,7 @@ ReceiveReplay::ReceiveReplay(const CompiledFrames& frames)
             standard_[frame.identifier()].push_back(entries_.size());
         EntryState state;
         state.frame = frame;
-        entries_.push_back(std::move(state));
+        entries_.push_back(state);
     }
 }
 

@@ -21,7 +21,8 @@ struct SummaryKey {
     std::uint32_t identifier = 0;
     FrameKind kind = FrameKind::Data;
 
-    auto operator<=>(const SummaryKey&) const = default;
+    // The defaulted comparison compares with a literal 0 inside; no pointer is involved.
+    auto operator<=>(const SummaryKey&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 SummaryKey summaryKeyOf(const BusFrame& frame);

@@ -40,7 +40,7 @@ std::unique_ptr<ByteSource> withHead(std::string head, std::unique_ptr<ByteSourc
 // of it read past, so that memory stays bounded whatever the file holds.
 class LineReader {
 public:
-    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;
 
     struct Line {
         std::string_view text;      // valid until the next call

@@ -73,6 +73,6 @@ inline constexpr std::array<Field<std::uint8_t>, 4> kBytes{{{&FrameEntry::Reserv
                                                             {&FrameEntry::Reserved15, 15}}};
 inline constexpr std::size_t kPositions = 16;  // eight 16-bit positions
 }  // namespace frame_entry_layout
-static_assert(frame_entry_layout::kPositions + 2 * 8 == kFrameEntrySize);
+static_assert(frame_entry_layout::kPositions + std::size_t{2} * 8 == kFrameEntrySize);
 
 }  // namespace velmora

@@ -89,12 +89,14 @@ FrameListAppend appendToFrameList(FrameListSide side, const std::filesystem::pat
                                   const TextTable& texts) {
     if (side == FrameListSide::Receive) {
         std::vector<ReceiveFrame> added;
+        added.reserve(messages.size());
         for (const DbcMessage* message : messages)
             added.push_back(receiveFrameOf(*message, timeoutFactor));
         return appendFrames(readReceiveFramesAndProblems(listFile), listFile, std::move(added),
                             saveReceiveFrames, texts);
     }
     std::vector<SendFrame> added;
+    added.reserve(messages.size());
     for (const DbcMessage* message : messages)
         added.push_back(sendFrameOf(*message));
     return appendFrames(readSendFramesAndProblems(listFile), listFile, std::move(added), saveSendFrames,

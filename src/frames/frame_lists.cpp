@@ -233,6 +233,7 @@ Frame frameOfCells(const std::vector<std::string>& cells) {
 template <class Frame>
 std::vector<std::string> cellsOfFrame(const Frame& frame) {
     std::vector<std::string> cells;
+    cells.reserve(Layout<Frame>::fields.size());
     for (const Field<Frame>& field : Layout<Frame>::fields)
         cells.push_back(frame.*field.member);
     return cells;
