@@ -24,6 +24,7 @@
 using velmora::TFParGen;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
+using velmora::testing::click;
 using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
 using velmora::testing::WindowContext;
@@ -71,10 +72,6 @@ const QString kDefaultFields =
 void replaceText(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClicks(field, text);
-}
-
-void click(QWidget* window, const char* name) {
-    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
 }
 
 // Limits the size of the files this process may write while it lives, so that a

@@ -14,6 +14,7 @@
 #include "dbc/dbc_reader.h"
 #include "frames/UCAN_Rec_Frames.h"
 #include "frames/UCAN_Send_Frame.h"
+#include "support/frame_list_dialog.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
@@ -24,9 +25,13 @@ using velmora::FrameListSide;
 using velmora::TFCAN_Rec_Frames;
 using velmora::TFCAN_Send_Frame;
 using velmora::TFDbc_Picker;
+using velmora::testing::cell;
 using velmora::testing::child;
+using velmora::testing::click;
+using velmora::testing::ConfigurationContext;
 using velmora::testing::readBytes;
-using velmora::testing::WindowContext;
+using velmora::testing::setRow;
+using velmora::testing::table;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -48,7 +53,7 @@ const char* kBus =
 
 enum Message { kEngine, kBody, kDiagnosis, kFd, kSlow };
 
-struct Project : WindowContext {
+struct Project : ConfigurationContext {
     std::filesystem::path dbc = dir / "bus.dbc";
     DbcDatabase database = velmora::parseDbc(kBus, "bus.dbc");
 
@@ -104,18 +109,11 @@ void filter(QWidget* picker, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-void click(QWidget* window, const char* button) {
-    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
-}
-
-QAbstractItemModel* table(QWidget* dialog) {
-    return child<QTableView>(dialog, "sga")->model();
-}
-
+// The data cells of a frame list's grid row `number`.
 QStringList row(QWidget* dialog, int number) {
     QStringList cells;
-    for (int column = 1; column < table(dialog)->columnCount(); ++column)
-        cells << table(dialog)->index(number - 1, column).data().toString();
+    for (int column = 1; column < table(dialog)->model()->columnCount(); ++column)
+        cells << cell(dialog, number, column);
     return cells;
 }
 
@@ -124,11 +122,6 @@ QList<QStringList> allRows(QWidget* dialog) {
     for (int number = 1; number <= 500; ++number)
         rows << row(dialog, number);
     return rows;
-}
-
-void setRow(QWidget* dialog, int number, const QStringList& cells) {
-    for (int column = 1; column <= cells.size(); ++column)
-        table(dialog)->setData(table(dialog)->index(number - 1, column), cells[column - 1]);
 }
 
 // Works the picker once the import has opened it; records whether it came.

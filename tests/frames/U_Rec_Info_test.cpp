@@ -12,8 +12,8 @@
 #include "support/window_fixture.h"
 
 using velmora::TF_Rec_Info;
+using velmora::testing::ConfigurationContext;
 using velmora::testing::readBytes;
-using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -36,12 +36,10 @@ const char* kInfo =
 const char* kParGen100 = "<ParGen><Eth_NumByte_IN>100</Eth_NumByte_IN></ParGen><!--SW_VERSION = 1.001-->";
 
 // A configuration folder with the receive map's files and a dialog on it.
-struct Fixture : WindowContext {
+struct Fixture : ConfigurationContext {
     std::unique_ptr<TF_Rec_Info> dialog;
 
     Fixture(const char* parGen, const char* frames, const char* info) {
-        workspace.ProjectDir = dir.path();
-        workspace.Set_Files();
         if (parGen)
             writeBytes(workspace.ParGenFile, parGen);
         if (frames)

@@ -16,9 +16,9 @@ using velmora::TF_Rec_Info;
 using velmora::TF_Sen_Info;
 using velmora::TFVelmoraeFirmWare;
 using velmora::testing::child;
+using velmora::testing::ConfigurationContext;
 using velmora::testing::ProgramWindow;
 using velmora::testing::readBytes;
-using velmora::testing::WindowContext;
 using velmora::testing::writeBytes;
 
 namespace {
@@ -37,14 +37,6 @@ void typeAndLeave(QLineEdit* edit, const QString& typed) {
     QTest::keyClick(edit, Qt::Key_Tab);
 }
 
-// A dialog's context on a configuration folder of its own.
-struct Configuration : WindowContext {
-    Configuration() {
-        workspace.ProjectDir = dir.path();
-        workspace.Set_Files();
-    }
-};
-
 }  // namespace
 
 class SenInfoTest : public QObject {
@@ -52,7 +44,7 @@ class SenInfoTest : public QObject {
 
 private slots:
     void aPositionMayFeedSeveralBytesAndOkSavesWithoutACheck() {
-        Configuration f;
+        ConfigurationContext f;
         writeBytes(f.workspace.ParGenFile, "<ParGen><Eth_NumByte_OUT>496</Eth_NumByte_OUT></ParGen>");
         writeBytes(f.workspace.SendFrameFile, kFrames);
 
@@ -102,7 +94,7 @@ private slots:
     // its missing positions: the map tells so when it opens. Its empty edits are "none"
     // by the position rule, which is what OK then saves for that frame.
     void aCommentAmongTheRowsIsToldAsARowWithoutPositions() {
-        Configuration f;
+        ConfigurationContext f;
         writeBytes(f.workspace.SendFrameFile, kFrames);
         writeBytes(
             f.workspace.SendInfoFile,

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "support/window_fixture.h"
@@ -117,17 +120,23 @@ private:
     bool mounted_ = false;
 };
 
+// Why a save fails, one row of a save-fault test each.
+inline constexpr std::array<const char*, 4> kSaveFaultCauses{"folder removed", "read-only file system",
+                                                             "full file system", "read-only file"};
+
 // The rows of a save-fault test: one per cause.
 inline void saveFaultRows() {
     QTest::addColumn<QString>("cause");
-    for (const char* cause :
-         {"folder removed", "read-only file system", "full file system", "read-only file"})
+    for (const char* cause : kSaveFaultCauses)
         QTest::newRow(cause) << QString::fromLatin1(cause);
 }
 
-// One row of a save-fault test: `Dialog` saving `fileName` fails for the row's cause.
-template <class Dialog>
-void checkFailedSave(const QString& fileName) {
+// Builds the dialog under test on a context.
+using DialogMaker = std::function<std::unique_ptr<QDialog>(AppContext&)>;
+
+// One row of a save-fault test (its QString column "cause"): the dialog `makeDialog`
+// builds saving `fileName` fails for the row's cause.
+inline void checkFailedSave(const DialogMaker& makeDialog, const QString& fileName) {
     QFETCH(QString, cause);
     ConfigurationFolder folder;
     if (cause != "folder removed" && cause != "read-only file") {
@@ -135,7 +144,8 @@ void checkFailedSave(const QString& fileName) {
             QSKIP(qPrintable(why));
     }
     folder.writeProjectFiles();
-    Dialog dialog(folder.context);
+    const std::unique_ptr<QDialog> owned = makeDialog(folder.context);
+    QDialog& dialog = *owned;
     dialog.show();
     QCoreApplication::processEvents();
     QCOMPARE(folder.messages.texts(), QStringList());
@@ -168,6 +178,14 @@ void checkFailedSave(const QString& fileName) {
                  "the save must not bring the folder back");
     if (cause == "read-only file")
         QVERIFY2(errors.front().contains(QStringLiteral("Permission denied")), qPrintable(errors.front()));
+}
+
+// The same for a dialog of class `Dialog`.
+template <class Dialog>
+void checkFailedSave(const QString& fileName) {
+    checkFailedSave(
+        [](AppContext& context) -> std::unique_ptr<QDialog> { return std::make_unique<Dialog>(context); },
+        fileName);
 }
 
 }  // namespace velmora::testing

@@ -1,8 +1,10 @@
 #pragma once
 #include <QDialog>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -42,6 +44,15 @@ struct WindowContext {
     AppContext context{workspace, texts, messages, testServices()};
 
     WindowContext() { texts.Set_Default_Texts(); }
+};
+
+// A dialog's context on a configuration folder of its own: the temporary folder is
+// the open configuration's folder, where its files go.
+struct ConfigurationContext : WindowContext {
+    ConfigurationContext() {
+        workspace.ProjectDir = dir.path();
+        workspace.Set_Files();
+    }
 };
 
 // The main window on a program folder of its own. A test writes the folder's files
@@ -154,6 +165,11 @@ T* child(const QObject* window, const QString& name) {
 template <class T>
 T* child(const QObject* window, const char* name) {
     return child<T>(window, QString::fromLatin1(name));
+}
+
+// Clicks a window's push button, found by its objectName.
+inline void click(QWidget* window, const char* button) {
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }
 
 }  // namespace velmora::testing
