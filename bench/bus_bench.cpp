@@ -9,11 +9,6 @@
 // a busy machine than the clock; the clock's time and the peak memory are counters.
 // The logs are written once into a temporary folder, which is removed at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,87 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "support/device_project.h"
-#include "support/temp_dir.h"
-
-extern char** environ;
+#include "bus_bench_data.h"
+#include "processes.h"
 
 namespace velmora::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kConfiguredFrames = 500;
-constexpr std::uint32_t kFirstIdentifier = 0x100;
-
-fs::path besideThisProgram(const char* name) {
-    return fs::read_symlink("/proc/self/exe").parent_path() / name;
-}
-
-const testing::TempDir& workFolder() {
-    static const testing::TempDir folder;
-    return folder;
-}
-
-// A candump log of `frames` frames: the configured identifiers in turn (and every tenth
-// frame one no row takes), 8 random bytes, a frame every 100 µs on can0.
-fs::path candumpLog(std::size_t frames) {
-    const fs::path file = workFolder() / ("bus_" + std::to_string(frames) + ".log");
-    if (fs::exists(file))
-        return file;
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    std::mt19937 random(7);
-    char line[96];
-    std::uint64_t micros = 1436509052000000;
-    for (std::size_t i = 0; i < frames; ++i, micros += 100) {
-        const std::uint32_t identifier = i % 10 == 9 ? 0x700 + static_cast<std::uint32_t>(i % 7)
-                                                     : kFirstIdentifier + i % kConfiguredFrames;
-        const std::uint32_t a = random(), b = random();
-        const int length =
-            std::snprintf(line, sizeof line,
-                          "(%010" PRIu64 ".%06" PRIu64 ") can0 %03" PRIX32 "#%08" PRIX32 "%08" PRIX32 "\n",
-                          micros / 1000000, micros % 1000000, identifier, a, b);
-        std::fwrite(line, 1, static_cast<std::size_t>(length), out);
-    }
-    std::fclose(out);
-    return file;
-}
-
-struct ProcessRun {
-    bool ok = false;
-    double cpuSeconds = 0;
-    double realSeconds = 0;
-    long peakKib = 0;
-};
-
-// Runs a program to its end, its output to `output` (or discarded).
-ProcessRun runProcess(const std::vector<std::string>& arguments, const char* output = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child)
-        return run;
-    run.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.peakKib = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
 
 // Each iteration one run of the program; its processor time is the iteration's time.
 void measureProcess(benchmark::State& state, const std::vector<std::string>& arguments,
@@ -130,8 +51,6 @@ void measureProcess(benchmark::State& state, const std::vector<std::string>& arg
 std::string cli() {
     return besideThisProgram("velmora-cli").string();
 }
-
-constexpr std::size_t kMillion = 1000000;
 
 // ---- The candump log --------------------------------------------------------------------
 
@@ -172,28 +91,6 @@ void BM_Asc2Log(benchmark::State& state) {
 BENCHMARK(BM_Asc2Log)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- Replay through 500 receive frames ------------------------------------------------------
-
-// 500 receive frames of the logged identifiers, 8 bytes, TimeOut 100 ms; byte 1 of each
-// to an input byte of its own, so that almost every frame changes one.
-const testing::DeviceProject& replayProject() {
-    static testing::DeviceProject project;
-    static const bool written = [] {
-        auto keys = testing::referenceParGenKeys();
-        project.write("ParGen.xml", testing::parGenXml(keys));
-        std::vector<testing::Attributes> frames, map;
-        for (int i = 0; i < kConfiguredFrames; ++i) {
-            char cobId[16];
-            std::snprintf(cobId, sizeof cobId, "0x%X", kFirstIdentifier + static_cast<std::uint32_t>(i));
-            frames.push_back(testing::receiveFrame(cobId, "2.0A (11 bits)", "8", "100"));
-            map.push_back(testing::mapRow({std::to_string(i)}));
-        }
-        project.write("Receive_Frame.xml", testing::receiveFramesXml(frames));
-        project.write("Receive_Info.xml", testing::receiveInfoXml(map));
-        return true;
-    }();
-    (void)written;
-    return project;
-}
 
 void BM_BusReplay500(benchmark::State& state) {
     measureProcess(state, {cli(), "bus", "replay", replayProject().workspace.ProjectDir.string(),

@@ -11,11 +11,8 @@
 // receive frames, against `velmora-cli bus replay` of the same log and configuration:
 // each by its processor time, the goal at most twice the command's.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/select.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -44,31 +41,17 @@
 
 #include "bus/UBusMonitor.h"
 #include "bus/bus_sources_qt.h"
+#include "bus_bench_data.h"
+#include "processes.h"
 #include "ratio_reporter.h"
-#include "support/device_project.h"
 #include "support/recording_messages.h"
-#include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace velmora::bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kConfiguredFrames = 500;
-constexpr std::uint32_t kFirstIdentifier = 0x100;
 constexpr std::uint32_t kProbe = 0x7F0;
-constexpr std::size_t kMillion = 1000000;
-
-fs::path besideThisProgram(const char* name) {
-    return fs::read_symlink("/proc/self/exe").parent_path() / name;
-}
-
-const testing::TempDir& workFolder() {
-    static const testing::TempDir folder;
-    return folder;
-}
 
 // A control of the window by its name.
 template <class T>
@@ -104,56 +87,11 @@ double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// 500 receive frames of 8 bytes, TimeOut 100 ms, byte 1 of each to an input byte of its
-// own: the configuration bus_bench replays through.
-const testing::DeviceProject& project() {
-    static testing::DeviceProject configuration;
-    static const bool written = [] {
-        configuration.write("ParGen.xml", testing::parGenXml(testing::referenceParGenKeys()));
-        std::vector<testing::Attributes> frames, map;
-        for (int i = 0; i < kConfiguredFrames; ++i) {
-            char cobId[16];
-            std::snprintf(cobId, sizeof cobId, "0x%X", kFirstIdentifier + static_cast<std::uint32_t>(i));
-            frames.push_back(testing::receiveFrame(cobId, "2.0A (11 bits)", "8", "100"));
-            map.push_back(testing::mapRow({std::to_string(i)}));
-        }
-        configuration.write("Receive_Frame.xml", testing::receiveFramesXml(frames));
-        configuration.write("Receive_Info.xml", testing::receiveInfoXml(map));
-        return true;
-    }();
-    (void)written;
-    return configuration;
-}
-
-// A candump log of a million frames: the configured identifiers in turn, every tenth
-// frame one no row takes, 8 random bytes, a frame every 100 µs.
-fs::path millionFrameLog() {
-    const fs::path file = workFolder() / "million.log";
-    if (fs::exists(file))
-        return file;
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    std::mt19937 random(7);
-    char line[96];
-    std::uint64_t micros = 1436509052000000;
-    for (std::size_t i = 0; i < kMillion; ++i, micros += 100) {
-        const std::uint32_t identifier = i % 10 == 9 ? 0x700 + static_cast<std::uint32_t>(i % 7)
-                                                     : kFirstIdentifier + i % kConfiguredFrames;
-        const std::uint32_t a = random(), b = random();
-        const int length =
-            std::snprintf(line, sizeof line,
-                          "(%010" PRIu64 ".%06" PRIu64 ") can0 %03" PRIX32 "#%08" PRIX32 "%08" PRIX32 "\n",
-                          micros / 1000000, micros % 1000000, identifier, a, b);
-        std::fwrite(line, 1, static_cast<std::size_t>(length), out);
-    }
-    std::fclose(out);
-    return file;
-}
-
 // The window on the configuration, shown, as a user has it.
 struct Window {
     TextTable texts;
     testing::RecordingMessages messages;
-    Workspace workspace = project().workspace;
+    Workspace workspace = replayProject().workspace;
     AppContext context{workspace, texts, messages};
     TFBusMonitor window{context};
     std::uint64_t paints = 0;
@@ -182,7 +120,7 @@ private:
 // ---- The replay of a million frames ---------------------------------------------------------
 
 void BM_WindowReplaysAMillionFrames(benchmark::State& state) {
-    const fs::path log = millionFrameLog();
+    const fs::path log = candumpLog(kMillion);
     Window shown;
     child<QComboBox>(&shown.window, "CB_Speed")->setCurrentIndex(2);  // as fast as possible
     std::uint64_t frames = 0;
@@ -204,34 +142,16 @@ BENCHMARK(BM_WindowReplaysAMillionFrames)->UseManualTime()->Unit(benchmark::kMil
 
 // `velmora-cli bus replay` of the same log, its processor time from wait4.
 void BM_CliReplaysAMillionFrames(benchmark::State& state) {
-    const std::string log = millionFrameLog().string();
-    const std::string folder = project().workspace.ProjectDir.string();
+    const std::string log = candumpLog(kMillion).string();
+    const std::string folder = replayProject().workspace.ProjectDir.string();
     const std::string cli = besideThisProgram("velmora-cli").string();
     for (auto _ : state) {
-        std::vector<char*> argv;
-        for (const std::string* argument : {&cli, &folder, &log})
-            argv.push_back(const_cast<char*>(argument->c_str()));
-        char bus[] = "bus", replay[] = "replay";
-        argv.insert(argv.begin() + 1, {bus, replay});
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t child = 0;
-        const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        rusage usage{};
-        if (started != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        const ProcessRun run = runProcess({cli, "bus", "replay", folder, log});
+        if (!run.ok) {
             state.SkipWithError("velmora-cli bus replay failed");
             return;
         }
-        const auto seconds = [](const timeval& t) {
-            return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec;
-        };
-        state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+        state.SetIterationTime(run.cpuSeconds);
     }
 }
 BENCHMARK(BM_CliReplaysAMillionFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

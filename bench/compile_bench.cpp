@@ -5,9 +5,6 @@
 // compile and durable write against the floor's durable write, and the whole
 // `velmora-cli compile` process against the floor program, both writing durably.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,15 +14,16 @@
 #include "compile_floor.h"
 #include "device/compiler.h"
 #include "instruction_counter.h"
+#include "processes.h"
 #include "ratio_reporter.h"
 #include "support/device_project.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace velmora;
 using namespace velmora::testing;
+using velmora::bench::besideThisProgram;
+using velmora::bench::runProcess;
 using velmora::bench::InstructionCounter;
 
 constexpr int kFramesPerSide = 512;
@@ -62,29 +60,6 @@ const DeviceProject& largestProject() {
     static const bool written = (writeLargestProject(project), true);
     (void)written;
     return project;
-}
-
-// The programs beside this one in the build's bin folder.
-std::filesystem::path besideThisProgram(const char* name) {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
-}
-
-// Runs a program to its end with its output discarded; false when it fails.
-bool runProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return false;
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_CompileProject(benchmark::State& state) {
@@ -156,7 +131,7 @@ void runProcesses(benchmark::State& state, const std::vector<std::string>& argum
     InstructionCounter instructions(true);
     instructions.start();
     for (auto _ : state) {
-        if (!runProgram(arguments)) {
+        if (!runProcess(arguments).ok) {
             state.SkipWithError(("cannot run " + arguments.front()).c_str());
             break;
         }

@@ -143,30 +143,10 @@ LearnedFrames learnReceiveFrames(const BusSummaryReport& traffic, const std::vec
 
 FrameListAppend appendLearnedFrames(const std::filesystem::path& listFile,
                                     const std::vector<ReceiveFrame>& frames, const TextTable& texts) {
-    ReceiveFrameList list = readReceiveFramesAndProblems(listFile);
-    for (const FileProblem& problem : list.problems)
-        if (problem.row == 0)
-            throw FileError(problem.message);
-    FrameListAppend result;
-    const std::size_t held = list.frames.size();
-    const auto maxRows = static_cast<std::size_t>(kMaxFrameRows);
-    const std::size_t fit = held < maxRows ? maxRows - held : 0;
-    if (frames.size() > fit) {
-        result.refusal = texts[bus_text::kTooManyToLearn] + std::to_string(frames.size()) +
-                         texts[bus_text::kOnly] + std::to_string(fit) + texts[bus_text::kFitInReceiveList];
-        return result;
-    }
-    std::vector<ReceiveFrame> all = std::move(list.frames);
-    all.insert(all.end(), frames.begin(), frames.end());
-    if (std::optional<std::string> failure = controllo_dati(all, texts)) {
-        result.refusal = std::move(failure);
-        return result;
-    }
-    saveReceiveFrames(listFile, all);
-    result.firstRow = held + 1;
-    for (const ReceiveFrame& frame : frames)
-        result.rows.push_back(cellsOf(frame));
-    return result;
+    return appendReceiveFrames(listFile, frames, texts, [&texts](std::size_t fit, std::size_t count) {
+        return texts[bus_text::kTooManyToLearn] + std::to_string(count) + texts[bus_text::kOnly] +
+               std::to_string(fit) + texts[bus_text::kFitInReceiveList];
+    });
 }
 
 }  // namespace velmora

@@ -138,13 +138,15 @@ namespace {
 // which the general reading below takes.
 std::optional<std::int64_t> plainScaledDecimal(std::string_view text, int scale) {
     constexpr std::size_t kSafeDigits = 18;
-    std::size_t i = 0;
-    std::int64_t value = 0;
-    while (i < text.size() && isDigit(text[i]))
-        value = value * 10 + (text[i++] - '0');
-    const std::size_t integerDigits = i;
+    std::size_t integerDigits = 0;
+    while (integerDigits < text.size() && isDigit(text[integerDigits]))
+        ++integerDigits;
     if (integerDigits + static_cast<std::size_t>(scale) > kSafeDigits)
         return std::nullopt;
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    for (; i < integerDigits; ++i)
+        value = value * 10 + (text[i] - '0');
     if (i < text.size()) {
         if (text[i] != '.')
             return std::nullopt;

@@ -10,35 +10,6 @@
 namespace velmora {
 namespace {
 
-template <class Frame>
-FrameListAppend appendFrames(FrameListFile<Frame> list, const std::filesystem::path& listFile,
-                             std::vector<Frame> added,
-                             void (*save)(const std::filesystem::path&, const std::vector<Frame>&),
-                             const TextTable& texts) {
-    for (const FileProblem& problem : list.problems)
-        if (problem.row == 0)
-            throw FileError(problem.message);
-    FrameListAppend result;
-    const std::size_t held = list.frames.size();
-    const auto maxRows = static_cast<std::size_t>(kMaxFrameRows);
-    const std::size_t fit = held < maxRows ? maxRows - held : 0;
-    if (added.size() > fit) {
-        result.refusal = tooManyMessages(fit, added.size(), texts);
-        return result;
-    }
-    std::vector<Frame> frames = std::move(list.frames);
-    frames.insert(frames.end(), added.begin(), added.end());
-    if (std::optional<std::string> failure = controllo_dati(frames, texts)) {
-        result.refusal = std::move(failure);
-        return result;
-    }
-    save(listFile, frames);
-    result.firstRow = held + 1;
-    for (const Frame& frame : added)
-        result.rows.push_back(cellsOf(frame));
-    return result;
-}
-
 bool isBlankRow(const std::vector<std::string>& cells) {
     return std::all_of(cells.begin(), cells.end(),
                        [](const std::string& cell) { return trimBlanks(cell).empty(); });
@@ -87,20 +58,21 @@ std::vector<std::size_t> firstFreeRows(const FrameRows& rows, std::size_t count)
 FrameListAppend appendToFrameList(FrameListSide side, const std::filesystem::path& listFile,
                                   const std::vector<const DbcMessage*>& messages, int timeoutFactor,
                                   const TextTable& texts) {
+    const TooManyToAppend tooMany = [&texts](std::size_t fit, std::size_t count) {
+        return tooManyMessages(fit, count, texts);
+    };
     if (side == FrameListSide::Receive) {
         std::vector<ReceiveFrame> added;
         added.reserve(messages.size());
         for (const DbcMessage* message : messages)
             added.push_back(receiveFrameOf(*message, timeoutFactor));
-        return appendFrames(readReceiveFramesAndProblems(listFile), listFile, std::move(added),
-                            saveReceiveFrames, texts);
+        return appendReceiveFrames(listFile, added, texts, tooMany);
     }
     std::vector<SendFrame> added;
     added.reserve(messages.size());
     for (const DbcMessage* message : messages)
         added.push_back(sendFrameOf(*message));
-    return appendFrames(readSendFramesAndProblems(listFile), listFile, std::move(added), saveSendFrames,
-                        texts);
+    return appendSendFrames(listFile, added, texts, tooMany);
 }
 
 }  // namespace velmora

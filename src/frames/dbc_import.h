@@ -29,14 +29,6 @@ std::size_t freeRowCount(const FrameRows& rows);
 // not as many.
 std::vector<std::size_t> firstFreeRows(const FrameRows& rows, std::size_t count);
 
-// Frames of messages appended to a frame-list file: the rows added (the number of
-// the first, from 1, and their cells), or why nothing was written.
-struct FrameListAppend {
-    std::optional<std::string> refusal;
-    std::size_t firstRow = 0;
-    std::vector<std::vector<std::string>> rows;
-};
-
 // Appends the frames of the messages to the list file whole and atomically, through
 // the list's own reader, check and writer: refused without writing when the list would
 // hold more than kMaxFrameRows frames (saying how many fit) or the check fails. Throws

@@ -260,6 +260,35 @@ std::vector<Frame> framesOfRows(const FrameRows& rows) {
     return frames;
 }
 
+template <class Frame>
+FrameListAppend appendFrames(FrameListFile<Frame> list, const std::filesystem::path& listFile,
+                             const std::vector<Frame>& added,
+                             void (*save)(const std::filesystem::path&, const std::vector<Frame>&),
+                             const TextTable& texts, const TooManyToAppend& tooMany) {
+    for (const FileProblem& problem : list.problems)
+        if (problem.row == 0)
+            throw FileError(problem.message);
+    FrameListAppend result;
+    const std::size_t held = list.frames.size();
+    const auto maxRows = static_cast<std::size_t>(kMaxFrameRows);
+    const std::size_t fit = held < maxRows ? maxRows - held : 0;
+    if (added.size() > fit) {
+        result.refusal = tooMany(fit, added.size());
+        return result;
+    }
+    std::vector<Frame> frames = std::move(list.frames);
+    frames.insert(frames.end(), added.begin(), added.end());
+    if (std::optional<std::string> failure = controllo_dati(frames, texts)) {
+        result.refusal = std::move(failure);
+        return result;
+    }
+    save(listFile, frames);
+    result.firstRow = held + 1;
+    for (const Frame& frame : added)
+        result.rows.push_back(cellsOf(frame));
+    return result;
+}
+
 }  // namespace
 
 IdentifierFormat identifierFormat(std::string_view typeText) {
@@ -374,6 +403,18 @@ bool holdsDataBelowFrameRun(const FrameRows& rows) {
                 return true;
     }
     return false;
+}
+
+FrameListAppend appendReceiveFrames(const std::filesystem::path& listFile,
+                                    const std::vector<ReceiveFrame>& added, const TextTable& texts,
+                                    const TooManyToAppend& tooMany) {
+    return appendFrames(readReceiveFramesAndProblems(listFile), listFile, added, saveReceiveFrames, texts,
+                        tooMany);
+}
+
+FrameListAppend appendSendFrames(const std::filesystem::path& listFile, const std::vector<SendFrame>& added,
+                                 const TextTable& texts, const TooManyToAppend& tooMany) {
+    return appendFrames(readSendFramesAndProblems(listFile), listFile, added, saveSendFrames, texts, tooMany);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +135,27 @@ std::vector<std::string> cellsOf(const SendFrame& frame);
 // The note for a file with more frames than a table has rows: only the first
 // kMaxFrameRows are shown, and only those are saved again.
 std::string tooManyFramesNote(const std::filesystem::path& file, std::size_t frameCount);
+
+// Frames appended to a frame-list file: the rows added (the number of the first, from
+// 1, and their cells), or why nothing was written.
+struct FrameListAppend {
+    std::optional<std::string> refusal;
+    std::size_t firstRow = 0;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Words the refusal when `count` frames are to be appended and only `fit` more fit.
+using TooManyToAppend = std::function<std::string(std::size_t fit, std::size_t count)>;
+
+// Appends the frames to the list file whole and atomically, through the list's own
+// reader, check and writer: refused without writing when the list would hold more than
+// kMaxFrameRows frames (worded by `tooMany`) or the check fails. Throws FileError when
+// the list cannot be read (its list element missing included) or saved.
+FrameListAppend appendReceiveFrames(const std::filesystem::path& listFile,
+                                    const std::vector<ReceiveFrame>& added, const TextTable& texts,
+                                    const TooManyToAppend& tooMany);
+FrameListAppend appendSendFrames(const std::filesystem::path& listFile, const std::vector<SendFrame>& added,
+                                 const TextTable& texts, const TooManyToAppend& tooMany);
 
 // Whether rows from the first empty Cob-ID cell on still hold text, which saving the
 // list would drop.

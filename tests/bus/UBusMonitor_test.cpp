@@ -366,9 +366,13 @@ private slots:
         sender.send(0x182, bytes({3, 4}));
         QTRY_VERIFY_WITH_TIMEOUT(f.eventKinds().contains(BusEventKind::Recovered), kWaitMillis);
         f.dialog->refreshPanes();
-        QVERIFY(!f.dialog->inputArray().cell(f.inputCell(16)).timingOut);
+        // On a busy machine 150 ms may pass before this look, and the frame times out
+        // anew: the state follows the newest event either way.
+        const bool timedOutAgain = f.eventsOf(BusEventKind::TimeOut).size() > 1;
+        QCOMPARE(f.dialog->inputArray().cell(f.inputCell(16)).timingOut, timedOutAgain);
         QCOMPARE(f.input(16), std::optional<std::uint8_t>(3));
-        QVERIFY(!f.line(QStringLiteral("0x182")).value(6).contains(QStringLiteral("timing out")));
+        QCOMPARE(f.line(QStringLiteral("0x182")).value(6).contains(QStringLiteral("timing out")),
+                 timedOutAgain);
     }
 
     // Unknown identifiers chosen in the frames pane become receive frames, through the

@@ -41,6 +41,8 @@ const DecimalCase kDecimals[] = {
     {"9223372036854.775807", 6, 9223372036854775807},
     {"9223372036854.775808", 6, std::nullopt},  // one past int64
     {"1e30", 6, std::nullopt},
+    {"14365444444444444440.5", 6, std::nullopt},  // more digits than the quick path takes
+    {"00000000000000000001.5", 6, 1500000},
     {"", 6, std::nullopt},
     {".", 6, std::nullopt},
     {"-", 6, std::nullopt},
