@@ -23,8 +23,8 @@ namespace {
 using namespace velmora;
 using namespace velmora::testing;
 using velmora::bench::besideThisProgram;
-using velmora::bench::runProcess;
 using velmora::bench::InstructionCounter;
+using velmora::bench::runProcess;
 
 constexpr int kFramesPerSide = 512;
 
