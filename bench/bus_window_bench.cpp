@@ -6,6 +6,8 @@
 // carries; the window, connected to that virtual bus, counts them. Reported: the frames
 // sent and counted (none may be lost between them), the processor time of this program
 // (the window's) as a share of one core, and how often the panes were repainted a second.
+// Beside it the floor: the plugin's device alone reading the same flood, which costs
+// most of that share already (Qt's event loop and the virtual bus's socket).
 //
 // A log of a million frames replayed "as fast as possible" through a configuration of 500
 // receive frames, against `velmora-cli bus replay` of the same log and configuration:
@@ -35,6 +37,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,23 +168,47 @@ int floodSeconds() {
 
 constexpr int kFloodRate = 20000;
 
-void BM_WindowUnderAFlood(benchmark::State& state) {
-    for (auto _ : state) {
+// The flood's sender, a process of its own that also runs the virtual bus's server.
+class FloodSender {
+public:
+    // Starts the sender on a free loopback port; false when it does not come up.
+    bool start() {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
+        port_ = probe.serverPort();
         probe.close();
-        const QString bus = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port);
+        process_.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                       {QStringLiteral("--virtual-sender"), QString::number(port_),
+                        QString::number(kFloodRate), QString::number(floodSeconds())});
+        return waitFor([&] { return process_.canReadLine(); }, 10000) &&
+               process_.readLine().startsWith("ready");
+    }
+    QString bus() const { return QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port_); }
+    void go() { process_.write("go\n"); }
+    // The frames sent once the flood is over; nothing when the sender does not finish.
+    std::optional<std::uint64_t> sent() {
+        if (!waitFor([&] { return process_.canReadLine(); }, (floodSeconds() + 60) * 1000))
+            return std::nullopt;
+        return process_.readLine().mid(5).trimmed().toULongLong();
+    }
+    ~FloodSender() {
+        process_.write("quit\n");
+        process_.waitForFinished(10000);
+    }
 
-        // The sender first: its process runs the virtual bus's server.
-        QProcess sender;
-        sender.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                     {QStringLiteral("--virtual-sender"), QString::number(port), QString::number(kFloodRate),
-                      QString::number(floodSeconds())});
-        if (!waitFor([&] { return sender.canReadLine(); }, 10000) || !sender.readLine().startsWith("ready")) {
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+void BM_WindowUnderAFlood(benchmark::State& state) {
+    for (auto _ : state) {
+        FloodSender sender;
+        if (!sender.start()) {
             state.SkipWithError("the sender did not start");
             return;
         }
+        const QString bus = sender.bus();
         Window shown;
         PaintCounter counter(shown.paints);
         child<QTableView>(&shown.window, "TV_Frames")->viewport()->installEventFilter(&counter);
@@ -211,20 +238,18 @@ void BM_WindowUnderAFlood(benchmark::State& state) {
         const double before = processorSeconds();
         QElapsedTimer clock;
         clock.start();
-        sender.write("go\n");
-        if (!waitFor([&] { return sender.canReadLine(); }, (floodSeconds() + 60) * 1000)) {
+        sender.go();
+        const std::optional<std::uint64_t> finished = sender.sent();
+        if (!finished) {
             state.SkipWithError("the sender did not finish");
             return;
         }
-        const QByteArray line = sender.readLine();
-        const std::uint64_t sent = line.mid(5).trimmed().toULongLong();
+        const std::uint64_t sent = *finished;
         // What is still on its way arrives within a moment.
         waitFor([&] { return floodCounted() >= sent; }, 5000);
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         const double processor = processorSeconds() - before;
         const std::uint64_t counted = floodCounted();
-        sender.write("quit\n");
-        sender.waitForFinished(10000);
 
         state.SetIterationTime(seconds);
         state.counters["sent"] = static_cast<double>(sent);
@@ -242,6 +267,58 @@ void BM_WindowUnderAFlood(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowUnderAFlood)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The floor of the flood: the same traffic read by nothing but the plugin's device,
+// drained as the window drains it (every 10 ms) and counted. What it costs is Qt's event
+// loop and the virtual bus's socket, which the window pays as well.
+void BM_BareDeviceUnderAFlood(benchmark::State& state) {
+    for (auto _ : state) {
+        FloodSender sender;
+        if (!sender.start()) {
+            state.SkipWithError("the sender did not start");
+            return;
+        }
+        QString error;
+        std::unique_ptr<QCanBusDevice> device(
+            QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), sender.bus(), &error));
+        if (!device || !device->connectDevice()) {
+            state.SkipWithError("the device did not join the virtual bus");
+            return;
+        }
+        std::uint64_t counted = 0;
+        QTimer drain;
+        QObject::connect(&drain, &QTimer::timeout, [&] {
+            for (const QCanBusFrame& frame : device->readAllFrames())
+                if (frame.frameId() != kProbe)
+                    ++counted;
+        });
+        drain.start(10);
+        if (!waitFor([&] { return device->state() == QCanBusDevice::ConnectedState; }, 10000)) {
+            state.SkipWithError("the device did not join the virtual bus");
+            return;
+        }
+        const double before = processorSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        sender.go();
+        const std::optional<std::uint64_t> sent = sender.sent();
+        if (!sent) {
+            state.SkipWithError("the sender did not finish");
+            return;
+        }
+        waitFor([&] { return counted >= *sent; }, 5000);
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const double processor = processorSeconds() - before;
+        device->disconnectDevice();
+        state.SetIterationTime(seconds);
+        state.counters["sent"] = static_cast<double>(*sent);
+        state.counters["counted"] = static_cast<double>(counted);
+        state.counters["cpu_percent"] = 100.0 * processor / seconds;
+        std::printf("flood, bare device: %" PRIu64 " frames sent, %" PRIu64 " counted; %.1f %% of one core\n",
+                    *sent, counted, 100.0 * processor / seconds);
+    }
+}
+BENCHMARK(BM_BareDeviceUnderAFlood)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The sender of the flood, in a process of its own: probes until told "go", then
 // `rate` frames a second for `seconds`, then prints how many it sent and waits for

@@ -362,7 +362,10 @@ void LogBusSource::tick() {
         timer_.stop();
         return;
     }
-    std::vector<BusFrame> batch;
+    // One batch's room, kept from tick to tick: a replay as fast as possible fills
+    // thousands of frames a tick.
+    std::vector<BusFrame>& batch = tickBatch_;
+    batch.clear();
     QElapsedTimer spent;
     spent.start();
     const std::int64_t now = wallMicros();
@@ -382,7 +385,7 @@ void LogBusSource::tick() {
                 if (!pace_.due(next_->timeMicros, now))
                     break;
             }
-            batch.push_back(*next_);
+            batch.push_back(std::move(*next_));
             next_.reset();
             if (fast && batch.size() % 256 == 0 && spent.elapsed() >= kFastBatchMillis)
                 break;

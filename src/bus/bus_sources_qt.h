@@ -148,6 +148,7 @@ private:
     CountingSource* counter_ = nullptr;  // inside reader_
     std::uint64_t fileSize_ = 0;
     std::optional<BusFrame> next_;  // read, not yet due
+    std::vector<BusFrame> tickBatch_;
     std::optional<std::int64_t> firstMicros_;
     std::int64_t lastMicros_ = 0;
     ReplayPace pace_;
