@@ -321,8 +321,13 @@ std::int64_t LogBusSource::clockMicros() const {
     if (!pace_.anchored())
         return lastMicros_;
     // Never behind the frames handed on; at the end the log's time stands still.
-    return ended_ || pace_.asFastAsPossible() ? lastMicros_
-                                              : std::max(lastMicros_, pace_.position(wallMicros()));
+    if (ended_ || pace_.asFastAsPossible() || !next_)
+        return lastMicros_;
+    // Nor past the next frame not yet handed on: the window may have been held up
+    // between two ticks, and a time beyond that frame would be a silence the log does
+    // not hold (time-outs that never happened).
+    return std::clamp(pace_.position(wallMicros()), lastMicros_,
+                      std::max(lastMicros_, next_->timeMicros - 1));
 }
 
 void LogBusSource::seek(double share) {

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -563,9 +564,16 @@ private slots:
         QCOMPARE(f.window.messages.texts(QStringLiteral("error")), QStringList());
     }
 
-    // A log replayed as fast as possible gives what the replay of the same log gives:
-    // the same input array and the same time-outs, recoveries and unknown identifiers.
+    // A log replayed as fast as possible or at ten times its pace gives what the replay
+    // of the same log gives: the same input array and the same time-outs, recoveries and
+    // unknown identifiers (a paced replay's clock never runs past the frames handed on).
+    void replaysALogAsTheReplayDoes_data() {
+        QTest::addColumn<int>("speed");
+        QTest::newRow("as fast as possible") << 2;
+        QTest::newRow("ten times as fast") << 1;
+    }
     void replaysALogAsTheReplayDoes() {
+        QFETCH(int, speed);
         Fixture f;
         f.show();
         std::string log;
@@ -588,10 +596,16 @@ private slots:
             log += velmora::candumpLine(frame) + "\n";
         }
         writeBytes(f.file("replay.log"), log);
-        f.control<QComboBox>("CB_Speed")->setCurrentIndex(2);  // as fast as possible
+        f.control<QComboBox>("CB_Speed")->setCurrentIndex(speed);
         f.dialog->setLogChooser(
             [&](const QString&) { return QString::fromStdString(f.file("replay.log").string()); });
         QTest::mouseClick(f.control<QPushButton>("Btn_OpenLog"), Qt::LeftButton);
+        // The window held up for a while between two of the log's ticks (at ten times
+        // the pace, 4 s of the log's time): the panes still show no time-out the log
+        // does not hold.
+        QTest::qWait(20);
+        QThread::msleep(400);
+        f.dialog->refreshPanes();
         QTRY_VERIFY_WITH_TIMEOUT(f.dialog->logSource().ended(), kWaitMillis);
         f.dialog->refreshPanes();
         QCOMPARE(f.dialog->session().watch().frames(), std::uint64_t(frames.size()));
