@@ -37,7 +37,7 @@ std::optional<std::int64_t> plainTimeMicros(std::string_view field) {
     constexpr int kDecimals = 6;
     std::size_t i = 0;
     std::int64_t micros = 0;
-    while (i < field.size() && isDecimalDigit(field[i]))
+    while (i < field.size() && isDecimalDigit(field[i]) && i <= kMaxSecondDigits)
         micros = micros * 10 + (field[i++] - '0');
     if (i == 0 || i > kMaxSecondDigits || i == field.size() || field[i] != '.')
         return std::nullopt;

@@ -166,6 +166,7 @@ const BadLineCase kBadLines[] = {
     {"UnknownBase", "base oct  timestamps absolute", "base hex or base dec expected, found \"oct\""},
     {"UnknownTimestamps", "base hex  timestamps sideways", "timestamps absolute or timestamps relative expected after the base"},
     {"TimeTooLarge", "   99999999999999.000000 1  123  Rx   d 0", "the time \"99999999999999.000000\" is too large"},
+    {"TimeOfTwentyDigits", "   44444444444444444444.0 1  123  Rx   d 0", "the time \"44444444444444444444.0\" is too large"},
     {"FdChannelMissing", "   0.010000 CANFD x Rx 123 1 0 1 1 00", "a channel number expected after CANFD, found \"x\""},
     {"FdNoDirection", "   0.010000 CANFD 1 Up 123 1 0 1 1 00", "Rx or Tx expected after the channel, found \"Up\""},
     {"FdBadSwitchFlags", "   0.010000 CANFD 1 Rx 123 2 0 1 1 00", "the bit rate switch and error state indicator (0 or 1 each) expected after the identifier"},
