@@ -661,11 +661,12 @@ void TFBusMonitor::takeFrames(const std::vector<BusFrame>& frames) {
 
 void TFBusMonitor::takeSimulation(std::int64_t now) {
     session_->advanceTo(now);
-    for (const InputChange& change : session_->takeChanges())
+    session_->takeSettled(settledChanges_, settledEvents_);
+    for (const InputChange& change : settledChanges_)
         arrayModels_[0]->setValue(change.position, change.newValue, change.timeMicros);
     arrayModels_[0]->setValues(session_->input());
     arrayModels_[1]->setValues(session_->output());
-    for (const ReplayEvent& event : session_->takeEvents()) {
+    for (const ReplayEvent& event : settledEvents_) {
         BusEvent shown;
         shown.timeMicros = event.timeMicros;
         shown.hasIdentifier = true;

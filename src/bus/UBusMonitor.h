@@ -144,6 +144,9 @@ private:
     QString proposedFile(const QString& suffix) const;
 
     std::unique_ptr<BusSession> session_;
+    // What the session settled at the last look; their room is kept between looks.
+    std::vector<InputChange> settledChanges_;
+    std::vector<ReplayEvent> settledEvents_;
     std::optional<CompiledFrames> compiled_;
     std::optional<QString> configurationProblem_;
     std::uint32_t configuredBitRate_ = 500000;

@@ -42,6 +42,21 @@ std::vector<ReplayEvent> BusSession::takeEvents() {
     if (!replay_)
         return {};
     std::vector<ReplayEvent> events = replay_->takeEvents();
+    noteTimingStates(events);
+    return events;
+}
+
+void BusSession::takeSettled(std::vector<InputChange>& changes, std::vector<ReplayEvent>& events) {
+    if (!replay_) {
+        changes.clear();
+        events.clear();
+        return;
+    }
+    replay_->takeSettled(changes, events);
+    noteTimingStates(events);
+}
+
+void BusSession::noteTimingStates(const std::vector<ReplayEvent>& events) {
     for (const ReplayEvent& event : events) {
         if (!event.frameRow || *event.frameRow >= timingOut_.size())
             continue;
@@ -50,7 +65,6 @@ std::vector<ReplayEvent> BusSession::takeEvents() {
         else if (event.kind == ReplayEventKind::Recovered)
             timingOut_[*event.frameRow] = false;
     }
-    return events;
 }
 
 const std::vector<std::uint8_t>& BusSession::input() const {

@@ -45,6 +45,9 @@ public:
         return replay_ ? replay_->takeChanges() : std::vector<InputChange>{};
     }
     std::vector<ReplayEvent> takeEvents();
+    // The same into the given vectors, cleared first; their room is kept from call to
+    // call, so that a flood of changes does not grow a new vector every time.
+    void takeSettled(std::vector<InputChange>& changes, std::vector<ReplayEvent>& events);
 
     const BusWatch& watch() const { return watch_; }
     // The input array as the converter holds it after the frames taken.
@@ -74,6 +77,7 @@ private:
     BusWatch watch_;
     std::unique_ptr<ReceiveReplay> replay_;
     std::vector<bool> timingOut_;
+    void noteTimingStates(const std::vector<ReplayEvent>& events);
     std::vector<std::uint8_t> output_;
     std::unique_ptr<SendSimulation> send_;
     std::int64_t sendStart_ = 0;
