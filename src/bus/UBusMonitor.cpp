@@ -297,24 +297,12 @@ QWidget* TFBusMonitor::createArraysPane() {
         arrayModels_[i] = new LiveArrayModel(context_, i == 1, Grid[i]);
         Grid[i]->setModel(arrayModels_[i]);
         Grid[i]->setItemDelegate(new LiveCellDelegate(arrayModels_[i], Grid[i]));
-        Grid[i]->setSelectionMode(QAbstractItemView::SingleSelection);
+        setUpArrayGrid(Grid[i], kCellWidth, kCellHeight);
         Grid[i]->setTabKeyNavigation(false);
         Grid[i]->setEditTriggers(i == 1
                                      ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                            QAbstractItemView::AnyKeyPressed
                                      : QAbstractItemView::NoEditTriggers);
-        Grid[i]->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        Grid[i]->horizontalHeader()->setDefaultSectionSize(kCellWidth);
-        Grid[i]->horizontalHeader()->setHighlightSections(false);
-        Grid[i]->horizontalHeader()->setMinimumSectionSize(kCellWidth);
-        Grid[i]->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        Grid[i]->verticalHeader()->setDefaultSectionSize(kCellHeight);
-        Grid[i]->verticalHeader()->setHighlightSections(false);
-        Grid[i]->verticalHeader()->setFixedWidth(
-            Grid[i]->fontMetrics().horizontalAdvance(QStringLiteral("65520")) +
-            2 * Grid[i]->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6);
-        Grid[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        Grid[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         pageLayout->addWidget(Grid[i]);
         PC_Arrays->addTab(TS_Array[i], QString());
     }

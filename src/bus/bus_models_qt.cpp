@@ -597,13 +597,7 @@ bool LiveArrayModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 QVariant LiveArrayModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role == Qt::TextAlignmentRole)
-        return orientation == Qt::Vertical ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                           : QVariant(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    return orientation == Qt::Horizontal ? QStringLiteral("+%1").arg(section)
-                                         : QString::number(section * kGridColumns);
+    return arrayGridHeading(section, orientation, role);
 }
 
 LiveCellDelegate::LiveCellDelegate(LiveArrayModel* model, QObject* parent)

@@ -150,21 +150,8 @@ void TFArrayMap::createControls() {
         gridModels_[i] = new ArrayGridModel(context_, Grid[i]);
         Grid[i]->setModel(gridModels_[i]);
         Grid[i]->setItemDelegate(new ArrayCellDelegate(gridModels_[i], Grid[i]));
-        Grid[i]->setSelectionMode(QAbstractItemView::SingleSelection);
+        setUpArrayGrid(Grid[i], kCellWidth, kCellHeight);
         Grid[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        Grid[i]->setGridStyle(Qt::SolidLine);
-        Grid[i]->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        Grid[i]->horizontalHeader()->setDefaultSectionSize(kCellWidth);
-        Grid[i]->horizontalHeader()->setHighlightSections(false);
-        Grid[i]->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        Grid[i]->verticalHeader()->setDefaultSectionSize(kCellHeight);
-        Grid[i]->verticalHeader()->setHighlightSections(false);
-        // Room for the largest offset a file can hold, so that both grids are alike.
-        Grid[i]->verticalHeader()->setFixedWidth(
-            Grid[i]->fontMetrics().horizontalAdvance(QStringLiteral("65520")) +
-            2 * Grid[i]->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6);
-        Grid[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        Grid[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         Grid[i]->setMouseTracking(true);
         Grid[i]->installEventFilter(this);
         const ArraySide side = sideOf(i);

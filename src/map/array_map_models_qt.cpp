@@ -118,13 +118,7 @@ QVariant ArrayGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ArrayGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role == Qt::TextAlignmentRole)
-        return orientation == Qt::Vertical ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                           : QVariant(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    return orientation == Qt::Horizontal ? QStringLiteral("+%1").arg(section)
-                                         : QString::number(section * kGridColumns);
+    return arrayGridHeading(section, orientation, role);
 }
 
 QString ArrayGridModel::toolTip(const QModelIndex& index) const {

@@ -1,7 +1,10 @@
 #include "map/array_map_paint_qt.h"
 
+#include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTableView>
 #include <algorithm>
 #include <cmath>
 
@@ -142,6 +145,34 @@ std::vector<ProblemEntry> problemEntries(const ArrayMapSide& side, const TextTab
     for (const FileProblem& problem : side.problems)
         entries.push_back({QString::fromStdString(problem.message), problem.row, problem.byteNumber, true});
     return entries;
+}
+
+void setUpArrayGrid(QTableView* grid, int cellWidth, int cellHeight) {
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setGridStyle(Qt::SolidLine);
+    QHeaderView* across = grid->horizontalHeader();
+    across->setSectionResizeMode(QHeaderView::Fixed);
+    across->setMinimumSectionSize(cellWidth);
+    across->setDefaultSectionSize(cellWidth);
+    across->setHighlightSections(false);
+    QHeaderView* down = grid->verticalHeader();
+    down->setSectionResizeMode(QHeaderView::Fixed);
+    down->setDefaultSectionSize(cellHeight);
+    down->setHighlightSections(false);
+    down->setFixedWidth(grid->fontMetrics().horizontalAdvance(QStringLiteral("65520")) +
+                        2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+QVariant arrayGridHeading(int section, Qt::Orientation orientation, int role) {
+    if (role == Qt::TextAlignmentRole)
+        return orientation == Qt::Vertical ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                           : QVariant(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    return orientation == Qt::Horizontal ? QStringLiteral("+%1").arg(section)
+                                         : QString::number(section * kGridColumns);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QString>
+#include <QVariant>
 #include <cstddef>
 #include <vector>
 
@@ -10,6 +11,8 @@
 class QPainter;
 class QRect;
 
+class QTableView;
+
 namespace velmora {
 
 class TextTable;
@@ -17,6 +20,13 @@ class TextTable;
 // Colours of the grid: each frame its own light colour, so that its bytes are found at
 // a glance and dark text stays readable on it; a position used twice is red.
 QColor frameColour(std::size_t frameRow);
+
+// The look both array grids share, the array map's and the bus window's: cells of a
+// fixed size, headers that do not light up, the row offsets as wide as the largest a
+// file can hold (so that both grids are alike), the vertical scroll bar always shown.
+void setUpArrayGrid(QTableView* grid, int cellWidth, int cellHeight);
+// The grids' headings: "+0" to "+15" across, each row's first position down.
+QVariant arrayGridHeading(int section, Qt::Orientation orientation, int role);
 inline const QColor kDoubleUseColour{200, 30, 30};
 inline const QColor kFreeCellColour{255, 255, 255};
 inline const QColor kDimmedCellColour{236, 235, 228};
