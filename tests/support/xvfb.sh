@@ -2,7 +2,10 @@
 # Sourced by the tests that start the real program; needs fail() and $work, and sets
 # $xvfb_pid for the test's cleanup.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: by default the server starts over whenever its last client leaves, and
+    # a client connecting in that moment is refused; the tests' probes (xdpyinfo,
+    # xdotool) come and go while the program is still starting.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
