@@ -57,6 +57,20 @@ inline std::string joinTexts(const std::vector<std::string>& texts, std::string_
     return out;
 }
 
+// A field of the program's CSV files (separated by ';'): quoted when it holds the
+// separator, a quote or a line break, a quote doubled inside.
+inline std::string csvField(std::string_view text) {
+    if (text.find_first_of(";\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 inline std::string jsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";

@@ -3,8 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/text_utils.h"
 #include "bus/compiled_frames.h"
-#include "map/array_map_export.h"
+#include "bus/log_text.h"
 
 namespace velmora {
 
@@ -31,20 +32,6 @@ std::string_view busEventName(BusEventKind kind) {
     }
     return "";
 }
-
-namespace {
-
-std::string secondsText(std::int64_t micros) {
-    const bool negative = micros < 0;
-    const std::uint64_t magnitude =
-        negative ? static_cast<std::uint64_t>(-(micros + 1)) + 1 : static_cast<std::uint64_t>(micros);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", magnitude / 1000000,
-                  magnitude % 1000000);
-    return text;
-}
-
-}  // namespace
 
 std::string busEventsCsv(const std::vector<BusEvent>& events, std::int64_t startMicros) {
     std::string out = std::string(kBusEventsCsvHeader) + "\n";

@@ -1,6 +1,8 @@
 #include "bus/log_text.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <limits>
 
 namespace velmora {
@@ -202,6 +204,16 @@ std::string quotedForMessage(std::string_view text) {
     if (text.size() <= kShown)
         return "\"" + std::string(text) + "\"";
     return "\"" + std::string(text.substr(0, kShown)) + "...\"";
+}
+
+std::string secondsText(std::int64_t micros) {
+    const bool negative = micros < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", magnitude / 1000000,
+                  magnitude % 1000000);
+    return text;
 }
 
 }  // namespace velmora

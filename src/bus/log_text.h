@@ -107,4 +107,8 @@ inline std::optional<std::uint32_t> parseDecimal(std::string_view text) {
 // A piece of a line as a message shows it: in quotes, cut after 40 characters.
 std::string quotedForMessage(std::string_view text);
 
+// A time in µs as seconds with six decimals, as the logs and the program's outputs
+// write it: "1436509052.249713", "-0.000500".
+std::string secondsText(std::int64_t micros);
+
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "base/numbers.h"
 #include "base/project_folder.h"
+#include "base/text_utils.h"
 #include "bus/bus_check.h"
 #include "bus/bus_learn.h"
 #include "bus/bus_log_reader.h"
@@ -111,53 +112,12 @@ private:
     std::string text_;
 };
 
-// Seconds with six decimals: "1436509052.249713".
-std::string secondsText(std::int64_t micros) {
-    const bool negative = micros < 0;
-    const std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", magnitude / 1000000,
-                  magnitude % 1000000);
-    return text;
-}
-
 std::string optionalSeconds(const std::optional<std::int64_t>& micros, const char* none) {
     return micros ? secondsText(*micros) : none;
 }
 
 std::string formatBits(bool extended) {
     return extended ? "29" : "11";
-}
-
-std::string jsonString(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
-
-// A CSV field: quoted when it holds the separator, a quote or a line break.
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 std::string hexText(const std::vector<std::uint8_t>& bytes) {
@@ -299,13 +259,6 @@ std::optional<BusSummaryReport> summaryOfLogs(const LogOptions& options, const B
     if (!readLogs(options, add, err))
         return std::nullopt;
     return summary.report(timing);
-}
-
-bool folderExists(const fs::path& folder, std::ostream& err) {
-    if (isExistingFolder(folder))
-        return true;
-    err << "Configuration folder \"" << displayName(folder) << "\" does not exist\n";
-    return false;
 }
 
 // The frame table as it would be flashed: compiled in memory, or the given bank pair.
@@ -542,7 +495,7 @@ void findingsOut(const std::vector<BusFinding>& findings, OutputForm form, Outpu
 }
 
 int runBusCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
-    if (!folderExists(options.projectDir, err))
+    if (!configurationFolderExists(options.projectDir, err))
         return 2;
     const std::optional<CompiledFrames> frames = frameTable(options.projectDir, std::nullopt, err);
     if (!frames)
@@ -608,7 +561,7 @@ int learnInto(const LearnCommandOptions& options, const std::vector<LearnIdentif
 }
 
 int runBusLearn(const LearnCommandOptions& options, std::ostream& out, std::ostream& err) {
-    if (!folderExists(options.projectDir, err))
+    if (!configurationFolderExists(options.projectDir, err))
         return 2;
     std::vector<LearnIdentifier> identifiers;
     for (const std::string& text : options.identifiers)
@@ -764,7 +717,7 @@ private:
 };
 
 int runBusReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
-    if (!folderExists(options.projectDir, err))
+    if (!configurationFolderExists(options.projectDir, err))
         return 2;
     const std::optional<CompiledFrames> frames = frameTable(options.projectDir, options.imageDir, err);
     if (!frames)
@@ -797,7 +750,7 @@ int runBusReplay(const ReplayOptions& options, std::ostream& out, std::ostream& 
 // ---- bus send -----------------------------------------------------------------------------
 
 int runBusSend(const SendOptions& options, std::ostream& out, std::ostream& err) {
-    if (!folderExists(options.projectDir, err))
+    if (!configurationFolderExists(options.projectDir, err))
         return 2;
     const std::optional<CompiledFrames> frames = frameTable(options.projectDir, options.imageDir, err);
     if (!frames)

@@ -20,10 +20,8 @@ struct CheckOptions {
 // compare runs. Exit status 0 when there is none, 1 otherwise.
 int runCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
     const std::filesystem::path projectDir = options.projectDir;
-    if (!isExistingFolder(projectDir)) {
-        err << "Configuration folder \"" << displayName(projectDir) << "\" does not exist\n";
+    if (!configurationFolderExists(projectDir, err))
         return 2;
-    }
     TextTable texts;
     texts.Set_Default_Texts();
     const std::vector<ProjectProblem> problems = checkProject(ProjectFiles::in(projectDir), texts);

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "base/file_io.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string_view>
@@ -303,6 +305,13 @@ std::string CommandLine::help(const CLI::App& command) const {
     if (!arguments.empty())
         text += "arguments:\n" + arguments;
     return text + "options:\n" + options;
+}
+
+bool configurationFolderExists(const std::filesystem::path& folder, std::ostream& err) {
+    if (isExistingFolder(folder))
+        return true;
+    err << "Configuration folder \"" << displayName(folder) << "\" does not exist\n";
+    return false;
 }
 
 }  // namespace velmora::cli

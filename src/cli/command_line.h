@@ -1,6 +1,7 @@
 #pragma once
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -72,5 +73,9 @@ private:
 // the returned group. None or both are a usage error ("--receive or --send is needed",
 // "--receive and --send exclude each other").
 CLI::Option_group& exactlyOneOf(CLI::App& command, const std::string& name);
+
+// Whether the configuration folder a command was given exists; if not, says so on `err`
+// in the words every command uses. The exit status is the command's own.
+bool configurationFolderExists(const std::filesystem::path& folder, std::ostream& err);
 
 }  // namespace velmora::cli

@@ -20,10 +20,8 @@ struct CompileOptions {
 // writes its two bank files into the folder's bin subfolder.
 int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& err) {
     const ProjectFiles files = ProjectFiles::in(options.projectDir);
-    if (!isExistingFolder(files.folder)) {
-        err << "Configuration folder \"" << displayName(files.folder) << "\" does not exist\n";
+    if (!configurationFolderExists(files.folder, err))
         return 1;
-    }
     try {
         const DeviceImage image = Compile_Project(files);
         Write_Banks(files, image);

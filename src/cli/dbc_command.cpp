@@ -32,13 +32,6 @@ struct ExportOptions {
     std::optional<std::string> outFile;  // none: standard output
 };
 
-bool folderExists(const std::filesystem::path& folder, std::ostream& err) {
-    if (isExistingFolder(folder))
-        return true;
-    err << "Configuration folder \"" << displayName(folder) << "\" does not exist\n";
-    return false;
-}
-
 std::string rowLine(std::size_t row, const std::vector<std::string>& cells) {
     std::string line = "row " + std::to_string(row) + ":";
     for (std::size_t i = 0; i < cells.size(); ++i)
@@ -70,7 +63,7 @@ std::optional<std::vector<const DbcMessage*>> importable(const MessageChoice& ch
 
 int runImport(const std::shared_ptr<const ImportOptions>& options, std::ostream& out, std::ostream& err) {
     const ProjectFiles files = ProjectFiles::in(options->projectDir);
-    if (!folderExists(files.folder, err))
+    if (!configurationFolderExists(files.folder, err))
         return 1;
     TextTable texts;
     texts.Set_Default_Texts();
@@ -112,7 +105,7 @@ int runImport(const std::shared_ptr<const ImportOptions>& options, std::ostream&
 
 int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
     const ProjectFiles files = ProjectFiles::in(options.projectDir);
-    if (!folderExists(files.folder, err))
+    if (!configurationFolderExists(files.folder, err))
         return 1;
     TextTable texts;
     texts.Set_Default_Texts();

@@ -34,13 +34,6 @@ struct AutomapArguments {
     bool receive = false;  // else --send
 };
 
-bool folderExists(const std::filesystem::path& folder, std::ostream& err) {
-    if (isExistingFolder(folder))
-        return true;
-    err << "Configuration folder \"" << displayName(folder) << "\" does not exist\n";
-    return false;
-}
-
 // In the CSV, made for spreadsheets, only uses have a line: what the compilation
 // refuses is told on standard error so that it is not lost without a word.
 void tellProblems(const ArrayMap& map, std::ostream& err) {
@@ -59,7 +52,7 @@ std::string assignedLine(const ArrayMapSide& side, const Assignment& assignment)
 // Prints the map of both arrays. Problems of the map are its content, not a failure:
 // `check` is the command that passes or fails a configuration.
 int runMap(const MapArguments& parsed, std::ostream& out, std::ostream& err) {
-    if (!folderExists(parsed.folder, err))
+    if (!configurationFolderExists(parsed.folder, err))
         return 2;
     ArrayMap map;
     try {
@@ -89,7 +82,7 @@ int runMap(const MapArguments& parsed, std::ostream& out, std::ostream& err) {
 int runAutomap(const AutomapArguments& arguments, std::ostream& out, std::ostream& err) {
     const bool receive = arguments.receive;
     const std::filesystem::path folder = arguments.folder;
-    if (!folderExists(folder, err))
+    if (!configurationFolderExists(folder, err))
         return 2;
     const ArraySide side = receive ? ArraySide::Input : ArraySide::Output;
     const ProjectFiles files = ProjectFiles::in(folder);

@@ -195,18 +195,6 @@ void textSide(const ArrayMapSide& side, std::ostringstream& out) {
 
 }  // namespace
 
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string arrayMapCsv(const ArrayMap& map) {
     std::string out = std::string(kArrayMapCsvHeader) + "\n";
     csvLines(map.input, out);

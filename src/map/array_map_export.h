@@ -18,7 +18,4 @@ std::string arrayMapCsv(const ArrayMap& map);
 std::string arrayMapJson(const ArrayMap& map);
 std::string arrayMapText(const ArrayMap& map);
 
-// A CSV field, quoted when it must be.
-std::string csvField(const std::string& text);
-
 }  // namespace velmora
